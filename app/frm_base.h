@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstdint>
+
+#include "app/scene_state.h"
+#include "platform/color.h"
+#include "platform/command_button.h"
+#include "platform/form.h"
+#include "platform/image.h"
+#include "platform/picture_box.h"
+#include "platform/timer.h"
+
+// The sprite is transparent where it has this colour: pure blue.
+inline constexpr platform::Color KeyColor = 0x00FF0000;
+
+// The program's one window. It shows the wrap-around world through the view
+// picGameWindow, moves the sprite box over it with the four arrow buttons,
+// and shows the work buffer picSave and the four sprite images beside it.
+class frmBase : public platform::Form, private SceneState {
+public:
+    explicit frmBase(platform::Runtime& runtime);
+
+    // Controls, in the order they are drawn.
+    platform::PictureBox picGameWindow;  // the view
+    platform::PictureBox picBack;        // holds the world; hidden
+    platform::CommandButton btnGo[4];    // the arrows: left, up, right, down
+    platform::PictureBox picSave;        // the work buffer, also shown
+    platform::Image imgVimo;             // the sprite
+    platform::Image imgMask;             // its colour-key mask
+    platform::Image imgWhite;            // the sprite on white
+    platform::Image imgBlack;            // the sprite on black
+    platform::Timer timeMover;           // the movement tick
+
+    const SceneState& state() const { return *this; }
+    SceneState& state_for_test() { return *this; }
+
+    // Event handlers.
+    void Form_Load();
+    void btnGo_MouseDown(std::int16_t Index, std::int16_t Button, std::int16_t Shift, float X, float Y);
+    void btnGo_MouseUp(std::int16_t Index, std::int16_t Button, std::int16_t Shift, float X, float Y);
+    void timeMover_Timer();
+    void picGameWindow_Paint();
+
+    // Drawing procedures.
+    void DrawWorld();
+    void SaveBack(float x, float y);
+    void DrawVimo();
+    void DrawVimoXor();
+
+private:
+    void on_load() override { Form_Load(); }
+    void LayoutStage();
+    void PreparationStage();
+};

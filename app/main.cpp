@@ -1,0 +1,27 @@
+// The sprite demonstration: one window, a wrap-around world seen through a
+// view, and a sprite moved over it with four arrow buttons.
+
+#include <cstdio>
+#include <new>
+#include <string>
+
+#include "app/frm_base.h"
+#include "platform/runtime.h"
+#include "platform/sdl_display.h"
+
+int main(int, char**) {
+    const std::string program = "sprite-demo";
+    try {
+        platform::SdlDisplay display;
+        platform::Runtime runtime(display, platform::program_folder());
+        frmBase form(runtime);
+        runtime.run(form);
+        return 0;
+    } catch (const platform::RuntimeError& e) {
+        std::fprintf(stderr, "%s\n", platform::failure_line(program, e).c_str());
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "%s\n",
+                     platform::failure_line(program, {platform::ErrorNumber::OutOfMemory, "Out of memory"}).c_str());
+    }
+    return 1;
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "platform/bitmap.h"
+#include "platform/rect.h"
+
+namespace platform {
+
+// The classic 3-D edges, two pixels wide, drawn just inside `r`.
+enum class Bevel {
+    Raised,  // a button at rest
+    Pressed, // a button held down
+    Sunken,  // the border of a picture box
+};
+
+void draw_bevel(Bitmap& target, Rect r, Bevel kind);
+
+}  // namespace platform

@@ -1,0 +1,49 @@
+#include "platform/bitmap.h"
+
+#include <algorithm>
+
+#include "platform/error.h"
+
+namespace platform {
+
+Bitmap::Bitmap(int width, int height, PixelFormat format) : format_(format) {
+    if (width < 0 || height < 0 || width > kMaxSide || height > kMaxSide ||
+        std::int64_t{width} * height > kMaxPixels)
+        raise(ErrorNumber::OutOfMemory,
+              "Out of memory: a bitmap of " + std::to_string(width) + " x " + std::to_string(height) +
+                  " pixels is beyond what this program handles");
+    const auto n = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    if (format == PixelFormat::Mono1)
+        mono_.assign(n, 0);
+    else
+        colour_.assign(n, 0);
+    width_ = width;
+    height_ = height;
+}
+
+Color Bitmap::pixel(int x, int y) const {
+    if (is_mono()) return row1(y)[x] ? kWhite : kBlack;
+    return row32(y)[x];
+}
+
+void Bitmap::set_pixel(int x, int y, Color c) {
+    if (is_mono())
+        row1(y)[x] = (c & kColorMask) == kWhite ? 1 : 0;
+    else
+        row32(y)[x] = c & kColorMask;
+}
+
+void Bitmap::fill(Color c) { fill_rect(bounds(), c); }
+
+void Bitmap::fill_rect(Rect r, Color c) {
+    r = r.intersected(bounds());
+    if (r.is_empty()) return;
+    for (int y = r.y; y < r.bottom(); ++y) {
+        if (is_mono())
+            std::fill_n(row1(y) + r.x, r.w, (c & kColorMask) == kWhite ? 1 : 0);
+        else
+            std::fill_n(row32(y) + r.x, r.w, c & kColorMask);
+    }
+}
+
+}  // namespace platform

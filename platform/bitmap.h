@@ -1,0 +1,64 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/color.h"
+#include "platform/rect.h"
+
+namespace platform {
+
+enum class PixelFormat {
+    Colour32,  // one 32-bit 0x00BBGGRR value a pixel
+    Mono1,     // one bit a pixel: 1 is white, 0 is black
+};
+
+// A width x height grid of pixels. Colour pixels are stored as 32-bit
+// 0x00BBGGRR values, rows top to bottom, `width()` values a row. Monochrome
+// pixels are stored one byte a pixel holding 0 or 1, which keeps their kernels
+// as plain as the colour ones; they still hold one bit of information.
+class Bitmap {
+public:
+    // The largest side and area a bitmap may have; bigger requests are
+    // refused before anything is allocated.
+    static constexpr int kMaxSide = 32768;
+    static constexpr std::int64_t kMaxPixels = std::int64_t{1} << 28;
+
+    Bitmap() = default;
+    // A new bitmap is black (all bits zero). Throws RuntimeError (out of
+    // memory) when the size is negative or beyond the limits above.
+    Bitmap(int width, int height, PixelFormat format = PixelFormat::Colour32);
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+    PixelFormat format() const { return format_; }
+    bool is_mono() const { return format_ == PixelFormat::Mono1; }
+    bool empty() const { return width_ == 0 || height_ == 0; }
+    Rect bounds() const { return {0, 0, width_, height_}; }
+
+    // Row access. Precondition: the format matches and 0 <= y < height().
+    std::uint32_t* row32(int y) { return colour_.data() + static_cast<std::size_t>(y) * width_; }
+    const std::uint32_t* row32(int y) const { return colour_.data() + static_cast<std::size_t>(y) * width_; }
+    std::uint8_t* row1(int y) { return mono_.data() + static_cast<std::size_t>(y) * width_; }
+    const std::uint8_t* row1(int y) const { return mono_.data() + static_cast<std::size_t>(y) * width_; }
+
+    // The pixel as a colour (a monochrome 1 reads as white, 0 as black), and
+    // setting one from a colour (for monochrome, white sets 1, anything else 0).
+    // Precondition: (x, y) inside the bitmap.
+    Color pixel(int x, int y) const;
+    void set_pixel(int x, int y, Color c);
+
+    void fill(Color c);
+    void fill_rect(Rect r, Color c);  // clipped to the bitmap
+
+    friend bool operator==(const Bitmap&, const Bitmap&) = default;
+
+private:
+    int width_ = 0;
+    int height_ = 0;
+    PixelFormat format_ = PixelFormat::Colour32;
+    std::vector<std::uint32_t> colour_;
+    std::vector<std::uint8_t> mono_;
+};
+
+}  // namespace platform

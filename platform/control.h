@@ -1,0 +1,71 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "platform/bitmap.h"
+#include "platform/display.h"
+#include "platform/rect.h"
+
+namespace platform {
+
+class Form;
+
+// What every control placed on a form has: a name (and an index within a
+// control array), a place and size, and whether it is shown. Place and size
+// read and write in the form's scale units and are held as whole pixels of
+// the form's client area, as a window system holds them.
+class Control {
+public:
+    Control(Form& form, std::string name, int index = -1);
+    virtual ~Control();
+    Control(const Control&) = delete;
+    Control& operator=(const Control&) = delete;
+
+    const std::string& Name() const { return name_; }
+    // The index within its control array, or -1 for a single control.
+    int Index() const { return index_; }
+
+    float Left() const;
+    float Top() const;
+    float Width() const;
+    float Height() const;
+    void Left(float v);
+    void Top(float v);
+    void Width(float v);
+    void Height(float v);
+    // Values left out stay as they are.
+    void Move(float left, std::optional<float> top = {}, std::optional<float> width = {},
+              std::optional<float> height = {});
+
+    bool Visible() const { return visible_; }
+    void Visible(bool v);
+
+    // ---- For the runtime ----
+    // Place and size in the form's client pixels.
+    Rect outer_rect() const { return rect_; }
+    // Draws the control's whole look into the form's frame.
+    virtual void paint(Bitmap& frame) = 0;
+    // After a full repaint: raises the control's Paint event, where it has one.
+    virtual void raise_paint() {}
+    // Whether mouse presses on the control go to it (rather than through it).
+    virtual bool wants_mouse() const { return false; }
+    // A mouse event for this control; x, y are in the form's client pixels.
+    virtual void mouse(DisplayEvent::Kind, int /*button*/, int /*shift*/, int /*x*/, int /*y*/) {}
+
+protected:
+    Form& form() const { return form_; }
+    // Sets the outer rectangle; the form repaints when it changes.
+    void set_outer(Rect r);
+    // Told after the outer size changed.
+    virtual void resized() {}
+
+private:
+    Form& form_;
+    std::string name_;
+    int index_;
+    Rect rect_;
+    bool visible_ = true;
+};
+
+}  // namespace platform

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "platform/bitmap.h"
+#include "platform/rect.h"
+
+namespace platform {
+
+// Mouse buttons and shift keys as the runtime reports them to handlers.
+inline constexpr int kLeftButton = 1;
+inline constexpr int kRightButton = 2;
+inline constexpr int kMiddleButton = 4;
+inline constexpr int kShiftMask = 1;
+inline constexpr int kCtrlMask = 2;
+inline constexpr int kAltMask = 4;
+
+// What the window system tells the runtime. Mouse positions are in the
+// window's client pixels.
+struct DisplayEvent {
+    enum class Kind { MouseDown, MouseUp, MouseMove, Expose, Close };
+    Kind kind = Kind::Expose;
+    int x = 0;
+    int y = 0;
+    int button = 0;  // kLeftButton, kRightButton or kMiddleButton
+    int shift = 0;   // kShiftMask | kCtrlMask | kAltMask
+};
+
+// The one window: its client area's position on the screen and its size,
+// both in pixels. The window has a fixed border and no maximize button.
+struct WindowSpec {
+    std::string title;
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+
+// The thickness of the frame that the window system puts around a client
+// area: border and caption, in pixels.
+struct Insets {
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+};
+
+// The runtime's only contact with a window system. Two implementations:
+// the SDL window and an in-memory one for tests. Everything else of the
+// runtime works on plain bitmaps and never sees which one it has.
+class Display {
+public:
+    virtual ~Display() = default;
+
+    // The screen's size in pixels.
+    virtual int screen_width() const = 0;
+    virtual int screen_height() const = 0;
+    // The frame that surrounds the client area of a fixed-border window.
+    virtual Insets frame() const = 0;
+
+    // Creates and maps the window. Called once.
+    virtual void show(const WindowSpec& spec) = 0;
+
+    // Moves and resizes the shown window to `spec` (title unchanged).
+    virtual void reshape(const WindowSpec& spec) = 0;
+
+    // Brings the given rectangles of `frame` (the whole client area, as large
+    // as the window) to the screen; the rest of the screen is left as it is.
+    virtual void present(const Bitmap& frame, std::span<const Rect> changed) = 0;
+
+    // Waits for the next event. With a deadline (on now_ms()'s clock) it
+    // returns nothing once the deadline has passed without an event; without
+    // one it waits as long as it takes.
+    virtual std::optional<DisplayEvent> wait_event(std::optional<std::uint64_t> deadline_ms) = 0;
+
+    // Milliseconds on a monotonic clock.
+    virtual std::uint64_t now_ms() const = 0;
+};
+
+}  // namespace platform

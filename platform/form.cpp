@@ -1,0 +1,246 @@
+#include "platform/form.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/arith.h"
+#include "platform/control.h"
+#include "platform/error.h"
+#include "platform/picture_box.h"
+#include "platform/runtime.h"
+#include "platform/timer.h"
+
+namespace platform {
+
+namespace {
+
+// The form's client area before the program sizes it, and the place where
+// the window system puts a new window.
+constexpr int kDefaultClientWidth = 448;
+constexpr int kDefaultClientHeight = 160;
+constexpr int kDefaultLeft = 64;
+constexpr int kDefaultTop = 64;
+
+// Coordinates beyond this many pixels are not a place on any screen.
+constexpr double kMaxPixels = 1 << 24;
+
+int twips_to_pixels(float twips, const char* what) {
+    const double px = std::nearbyint(f64(twips) / kTwipsPerPixel);
+    if (std::fabs(px) > kMaxPixels)
+        raise(ErrorNumber::InvalidPropertyValue, std::string("Invalid property value: the form's ") + what +
+                                                     " is out of range");
+    return static_cast<int>(px);
+}
+
+// Adds `r` to a list of rectangles, merging it with those it overlaps.
+void add_rect(std::vector<Rect>& list, Rect r) {
+    if (r.is_empty()) return;
+    for (auto it = list.begin(); it != list.end();) {
+        if (!it->intersected(r).is_empty()) {
+            r = r.united(*it);
+            it = list.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    list.push_back(r);
+}
+
+}  // namespace
+
+float ScreenInfo::Width() const { return static_cast<float>(runtime_.display().screen_width() * kTwipsPerPixel); }
+float ScreenInfo::Height() const { return static_cast<float>(runtime_.display().screen_height() * kTwipsPerPixel); }
+
+std::string AppInfo::Path() const { return runtime_.app_path(); }
+
+Form::Form(Runtime& runtime) : Screen(runtime), App(runtime), runtime_(runtime) {
+    const Insets in = insets();
+    outer_ = {kDefaultLeft, kDefaultTop, kDefaultClientWidth + in.left + in.right,
+              kDefaultClientHeight + in.top + in.bottom};
+}
+
+Form::~Form() = default;
+
+Insets Form::insets() const { return runtime_.display().frame(); }
+
+Rect Form::client_rect() const {
+    const Insets in = insets();
+    return {outer_.x + in.left, outer_.y + in.top, std::max(0, outer_.w - in.left - in.right),
+            std::max(0, outer_.h - in.top - in.bottom)};
+}
+
+void Form::Caption(std::string text) { caption_ = std::move(text); }
+
+float Form::Left() const { return static_cast<float>(outer_.x * kTwipsPerPixel); }
+float Form::Top() const { return static_cast<float>(outer_.y * kTwipsPerPixel); }
+float Form::Width() const { return static_cast<float>(outer_.w * kTwipsPerPixel); }
+float Form::Height() const { return static_cast<float>(outer_.h * kTwipsPerPixel); }
+void Form::Left(float twips) { Move(twips); }
+void Form::Top(float twips) { Move(Left(), twips); }
+void Form::Width(float twips) { Move(Left(), Top(), twips); }
+void Form::Height(float twips) { Move(Left(), Top(), Width(), twips); }
+
+void Form::Move(float left, std::optional<float> top, std::optional<float> width, std::optional<float> height) {
+    const Insets in = insets();
+    Rect r = outer_;
+    r.x = twips_to_pixels(left, "Left");
+    if (top) r.y = twips_to_pixels(*top, "Top");
+    // A window is never smaller than its own frame.
+    if (width) r.w = std::max(twips_to_pixels(*width, "Width"), in.left + in.right);
+    if (height) r.h = std::max(twips_to_pixels(*height, "Height"), in.top + in.bottom);
+    if (r == outer_) return;
+    const bool resized = r.w != outer_.w || r.h != outer_.h;
+    outer_ = r;
+    if (shown_) {
+        runtime_.display().reshape(window_spec());
+        if (resized) frame_ = Bitmap(client_rect().w, client_rect().h);
+        repaint_all_ = true;
+    }
+}
+
+void Form::ScaleMode(int mode) {
+    const auto m = scale_mode_from(mode);
+    if (!m) raise(ErrorNumber::InvalidPropertyValue, "Invalid property value: unknown scale mode " + std::to_string(mode));
+    scale_ = *m;
+}
+
+float Form::ScaleWidth() const { return f32(client_rect().w * units_per_pixel(scale_)); }
+float Form::ScaleHeight() const { return f32(client_rect().h * units_per_pixel(scale_)); }
+
+void Form::BackColor(Color c) {
+    back_color_ = c & kColorMask;
+    layout_changed();
+}
+
+std::uint64_t Form::now_ms() const { return runtime_.now_ms(); }
+
+int Form::to_pixels(float value, const char* what) const {
+    const double px = std::nearbyint(f64(value) / units_per_pixel(scale_));
+    if (std::fabs(px) > kMaxPixels)
+        raise(ErrorNumber::InvalidPropertyValue, std::string("Invalid property value: ") + what + " is out of range");
+    return static_cast<int>(px);
+}
+
+float Form::from_pixels(int pixels) const { return f32(pixels * units_per_pixel(scale_)); }
+
+void Form::add_control(Control* c) { controls_.push_back(c); }
+
+void Form::remove_control(Control* c) {
+    std::erase(controls_, c);
+    std::erase(repaint_, c);
+    std::erase_if(image_dirty_, [c](const ImageDirty& d) { return d.box == c; });
+    if (capture_ == c) capture_ = nullptr;
+}
+
+void Form::add_timer(Timer* t) { timers_.push_back(t); }
+void Form::remove_timer(Timer* t) { std::erase(timers_, t); }
+
+void Form::frame_drawn(Rect r) { add_rect(dirty_, r); }
+
+void Form::image_drawn(PictureBox* box, Rect r) {
+    for (ImageDirty& d : image_dirty_) {
+        if (d.box == box) {
+            d.rect = d.rect.united(r);
+            return;
+        }
+    }
+    image_dirty_.push_back({box, r});
+}
+
+void Form::layout_changed() {
+    if (shown_) repaint_all_ = true;
+}
+
+void Form::repaint_control(Control* c) {
+    if (shown_ && std::find(repaint_.begin(), repaint_.end(), c) == repaint_.end()) repaint_.push_back(c);
+}
+
+WindowSpec Form::window_spec() const {
+    const Rect c = client_rect();
+    return {caption_, c.x, c.y, c.w, c.h};
+}
+
+void Form::mark_shown() {
+    const Rect c = client_rect();
+    frame_ = Bitmap(c.w, c.h);
+    shown_ = true;
+    repaint_all_ = true;
+}
+
+void Form::repaint_all() {
+    repaint_all_ = false;
+    repaint_.clear();
+    image_dirty_.clear();
+    frame_.fill(back_color_);
+    for (Control* c : controls_) c->paint(frame_);
+    dirty_.clear();
+    dirty_.push_back(frame_.bounds());
+    // Picture boxes that keep no image of their own are asked to draw again.
+    const std::vector<Control*> order = controls_;
+    for (Control* c : order) c->raise_paint();
+}
+
+Control* Form::control_at(int x, int y) const {
+    for (auto it = controls_.rbegin(); it != controls_.rend(); ++it) {
+        Control* c = *it;
+        if (c->Visible() && c->wants_mouse() && c->outer_rect().contains(x, y)) return c;
+    }
+    return nullptr;
+}
+
+void Form::dispatch(const DisplayEvent& e) {
+    switch (e.kind) {
+        case DisplayEvent::Kind::MouseDown:
+            if (buttons_held_ == 0) capture_ = control_at(e.x, e.y);
+            buttons_held_ |= e.button;
+            if (capture_) capture_->mouse(e.kind, e.button, e.shift, e.x, e.y);
+            break;
+        case DisplayEvent::Kind::MouseUp: {
+            Control* target = capture_;
+            buttons_held_ &= ~e.button;
+            if (buttons_held_ == 0) capture_ = nullptr;
+            if (target) target->mouse(e.kind, e.button, e.shift, e.x, e.y);
+            break;
+        }
+        case DisplayEvent::Kind::MouseMove:
+            if (capture_) capture_->mouse(e.kind, e.button, e.shift, e.x, e.y);
+            break;
+        case DisplayEvent::Kind::Expose:
+            layout_changed();
+            break;
+        case DisplayEvent::Kind::Close:
+            break;
+    }
+}
+
+std::optional<std::uint64_t> Form::next_deadline() const {
+    std::optional<std::uint64_t> next;
+    for (const Timer* t : timers_)
+        if (const auto d = t->deadline(); d && (!next || *d < *next)) next = d;
+    return next;
+}
+
+void Form::fire_due_timers(std::uint64_t now) {
+    const std::vector<Timer*> order = timers_;
+    for (Timer* t : order) t->fire_if_due(now);
+}
+
+void Form::flush(Display& display) {
+    if (!shown_) return;
+    if (repaint_all_) repaint_all();
+    for (Control* c : repaint_) {
+        c->paint(frame_);
+        add_rect(dirty_, c->outer_rect().intersected(frame_.bounds()));
+    }
+    repaint_.clear();
+    for (const ImageDirty& d : image_dirty_) {
+        d.box->refresh_from_image(frame_, d.rect);
+        if (d.box->Visible()) add_rect(dirty_, d.rect.intersected(d.box->client_rect()).intersected(frame_.bounds()));
+    }
+    image_dirty_.clear();
+    if (dirty_.empty()) return;
+    display.present(frame_, dirty_);
+    dirty_.clear();
+}
+
+}  // namespace platform

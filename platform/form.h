@@ -1,0 +1,156 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/bitmap.h"
+#include "platform/color.h"
+#include "platform/display.h"
+#include "platform/rect.h"
+#include "platform/scale.h"
+
+namespace platform {
+
+class Control;
+class PictureBox;
+class Runtime;
+class Timer;
+
+// The screen's metrics, as a form reads them.
+class ScreenInfo {
+public:
+    explicit ScreenInfo(Runtime& runtime) : runtime_(runtime) {}
+    // The screen's size, in twips.
+    float Width() const;
+    float Height() const;
+    float TwipsPerPixelX() const { return kTwipsPerPixel; }
+    float TwipsPerPixelY() const { return kTwipsPerPixel; }
+
+private:
+    Runtime& runtime_;
+};
+
+// The running program, as a form reads it.
+class AppInfo {
+public:
+    explicit AppInfo(Runtime& runtime) : runtime_(runtime) {}
+    // The program's folder, without a trailing separator.
+    std::string Path() const;
+
+private:
+    Runtime& runtime_;
+};
+
+// The one window of a program and the owner of its controls. The form's own
+// place and size are the window's outer ones, in twips; its scale applies to
+// its client area and to the controls on it. Controls are drawn in the order
+// they were made, later ones over earlier ones; drawing on a picture box is
+// clipped to its own client area but not by controls that overlap it.
+class Form {
+public:
+    explicit Form(Runtime& runtime);
+    virtual ~Form();
+    Form(const Form&) = delete;
+    Form& operator=(const Form&) = delete;
+
+    ScreenInfo Screen;
+    AppInfo App;
+
+    const std::string& Caption() const { return caption_; }
+    void Caption(std::string text);
+    // Fixed single (1) is the only border this runtime draws; the window can
+    // never be resized by the user.
+    int BorderStyle() const { return 1; }
+    bool MaxButton() const { return false; }
+
+    // Outer place and size, in twips.
+    float Left() const;
+    float Top() const;
+    float Width() const;
+    float Height() const;
+    void Left(float twips);
+    void Top(float twips);
+    void Width(float twips);
+    void Height(float twips);
+    void Move(float left, std::optional<float> top = {}, std::optional<float> width = {},
+              std::optional<float> height = {});
+
+    int ScaleMode() const { return static_cast<int>(scale_); }
+    void ScaleMode(int mode);
+    // The client area in the form's scale units.
+    float ScaleWidth() const;
+    float ScaleHeight() const;
+
+    Color BackColor() const { return back_color_; }
+    void BackColor(Color c);
+
+    // The Load event: raised once, before the window is first shown.
+    virtual void on_load() {}
+
+    // ---- For controls ----
+    Runtime& runtime() const { return runtime_; }
+    std::uint64_t now_ms() const;
+    // A value in the form's units as whole pixels; `what` names the property
+    // in an error message.
+    int to_pixels(float value, const char* what) const;
+    float from_pixels(int pixels) const;
+    void add_control(Control* c);
+    void remove_control(Control* c);
+    void add_timer(Timer* t);
+    void remove_timer(Timer* t);
+    // The window's contents, or null before it is first shown.
+    Bitmap* frame() { return shown_ ? &frame_ : nullptr; }
+    // Something was drawn straight into the frame.
+    void frame_drawn(Rect r);
+    // A picture box drew into its persistent image; `r` is in the frame's
+    // pixels. The frame takes it over at the next refresh.
+    void image_drawn(PictureBox* box, Rect r);
+    // A control's place, size, visibility or look changed: repaint everything
+    // at the next refresh.
+    void layout_changed();
+    // One control's look changed (not its place): repaint it alone.
+    void repaint_control(Control* c);
+
+    // ---- For the runtime ----
+    WindowSpec window_spec() const;
+    bool shown() const { return shown_; }
+    void mark_shown();
+    void repaint_all();
+    void dispatch(const DisplayEvent& e);
+    std::optional<std::uint64_t> next_deadline() const;
+    void fire_due_timers(std::uint64_t now);
+    // Brings everything that changed to the display.
+    void flush(Display& display);
+    const Bitmap& frame_bitmap() const { return frame_; }
+
+private:
+    Insets insets() const;
+    Rect client_rect() const;  // on the screen, in pixels
+    Control* control_at(int x, int y) const;
+
+    Runtime& runtime_;
+    std::vector<Control*> controls_;
+    std::vector<Timer*> timers_;
+    std::string caption_;
+    ::platform::ScaleMode scale_ = ::platform::ScaleMode::Twips;
+    Color back_color_ = kButtonFace;
+    Rect outer_;  // on the screen, in pixels
+    bool shown_ = false;
+    Bitmap frame_;
+    bool repaint_all_ = false;
+    std::vector<Rect> dirty_;
+    std::vector<Control*> repaint_;
+    struct ImageDirty {
+        PictureBox* box;
+        Rect rect;
+    };
+    std::vector<ImageDirty> image_dirty_;
+    // The control that took a mouse press receives every mouse event until
+    // all buttons are released, wherever the pointer is.
+    Control* capture_ = nullptr;
+    int buttons_held_ = 0;
+};
+
+}  // namespace platform

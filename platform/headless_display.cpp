@@ -1,0 +1,61 @@
+#include "platform/headless_display.h"
+
+#include "platform/raster.h"
+
+namespace platform {
+
+HeadlessDisplay::HeadlessDisplay(int screen_width, int screen_height, Insets frame)
+    : screen_width_(screen_width), screen_height_(screen_height), frame_(frame) {}
+
+void HeadlessDisplay::show(const WindowSpec& spec) {
+    window_ = spec;
+    screen_ = Bitmap(spec.width, spec.height);
+    shown_ = true;
+    ++shows_;
+}
+
+void HeadlessDisplay::reshape(const WindowSpec& spec) {
+    const std::string title = window_.title;
+    window_ = spec;
+    window_.title = title;
+    if (screen_.width() != spec.width || screen_.height() != spec.height) screen_ = Bitmap(spec.width, spec.height);
+}
+
+void HeadlessDisplay::present(const Bitmap& frame, std::span<const Rect> changed) {
+    for (const Rect& r : changed) {
+        const Rect drawn = bit_blt({screen_, screen_.bounds()}, r, frame, {r.x, r.y}, RasterOp::copy());
+        presented_ += std::int64_t{drawn.w} * drawn.h;
+    }
+}
+
+std::optional<DisplayEvent> HeadlessDisplay::wait_event(std::optional<std::uint64_t>) {
+    if (queue_.empty()) return std::nullopt;
+    const DisplayEvent e = queue_.front();
+    queue_.pop_front();
+    return e;
+}
+
+void HeadlessDisplay::press(int x, int y, int button, int shift) {
+    queue_.push_back({DisplayEvent::Kind::MouseDown, x, y, button, shift});
+}
+
+void HeadlessDisplay::release(int x, int y, int button, int shift) {
+    queue_.push_back({DisplayEvent::Kind::MouseUp, x, y, button, shift});
+}
+
+void HeadlessDisplay::move_pointer(int x, int y) { queue_.push_back({DisplayEvent::Kind::MouseMove, x, y, 0, 0}); }
+
+void HeadlessDisplay::uncover(Color garbage) {
+    screen_.fill(garbage);
+    queue_.push_back({DisplayEvent::Kind::Expose});
+}
+
+void HeadlessDisplay::close() { queue_.push_back({DisplayEvent::Kind::Close}); }
+
+std::int64_t HeadlessDisplay::take_presented_pixels() {
+    const std::int64_t n = presented_;
+    presented_ = 0;
+    return n;
+}
+
+}  // namespace platform

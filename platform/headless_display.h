@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <vector>
+
+#include "platform/display.h"
+
+namespace platform {
+
+// A display that lives in memory: the window's pixels are a bitmap the test
+// can read, mouse events and uncovering are injected, and the clock moves
+// only when the test moves it. It never waits: with nothing queued it
+// returns at once, so a test steps the runtime with process_pending().
+class HeadlessDisplay final : public Display {
+public:
+    // A classic frame: 3-pixel borders and a 22-pixel caption bar.
+    static constexpr Insets kClassicFrame{3, 22, 3, 3};
+
+    explicit HeadlessDisplay(int screen_width = 1280, int screen_height = 1024, Insets frame = kClassicFrame);
+
+    int screen_width() const override { return screen_width_; }
+    int screen_height() const override { return screen_height_; }
+    Insets frame() const override { return frame_; }
+    void show(const WindowSpec& spec) override;
+    void reshape(const WindowSpec& spec) override;
+    void present(const Bitmap& frame, std::span<const Rect> changed) override;
+    std::optional<DisplayEvent> wait_event(std::optional<std::uint64_t> deadline_ms) override;
+    std::uint64_t now_ms() const override { return now_; }
+
+    // ---- For tests ----
+    void advance(std::uint64_t ms) { now_ += ms; }
+    void press(int x, int y, int button = kLeftButton, int shift = 0);
+    void release(int x, int y, int button = kLeftButton, int shift = 0);
+    void move_pointer(int x, int y);
+    // The window was covered and is uncovered again: what was on the screen
+    // is gone (filled with `garbage`) and the runtime is told to repaint.
+    void uncover(Color garbage = 0x00FF00FF);
+    void close();
+
+    bool shown() const { return shown_; }
+    int shows() const { return shows_; }
+    const WindowSpec& window() const { return window_; }
+    // The window's client area as it was last presented.
+    const Bitmap& screen() const { return screen_; }
+    // How many pixels the presents since the last call brought to the screen.
+    std::int64_t take_presented_pixels();
+
+private:
+    int screen_width_;
+    int screen_height_;
+    Insets frame_;
+    std::uint64_t now_ = 1000;
+    bool shown_ = false;
+    int shows_ = 0;
+    WindowSpec window_;
+    Bitmap screen_;
+    std::deque<DisplayEvent> queue_;
+    std::int64_t presented_ = 0;
+};
+
+}  // namespace platform

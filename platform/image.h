@@ -1,0 +1,23 @@
+#pragma once
+
+#include "platform/control.h"
+#include "platform/picture.h"
+
+namespace platform {
+
+// An image control: shows a picture at its own size, without a border. It
+// takes the size of each picture it is given.
+class Image : public Control {
+public:
+    Image(Form& form, std::string name);
+
+    const ::platform::Picture& Picture() const { return picture_; }
+    void Picture(const ::platform::Picture& p);
+
+    void paint(Bitmap& frame) override;
+
+private:
+    ::platform::Picture picture_;
+};
+
+}  // namespace platform

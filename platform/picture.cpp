@@ -1,0 +1,19 @@
+#include "platform/picture.h"
+
+#include <algorithm>
+
+#include "platform/picture_file.h"
+
+namespace platform {
+
+Picture LoadPicture() { return Picture(); }
+
+Picture LoadPicture(const std::string& file) { return Picture(read_bitmap_file(host_path(file))); }
+
+std::string host_path(const std::string& file) {
+    std::string out = file;
+    std::replace(out.begin(), out.end(), '\\', '/');
+    return out;
+}
+
+}  // namespace platform

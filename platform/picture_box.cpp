@@ -1,0 +1,214 @@
+#include "platform/picture_box.h"
+
+#include <cstdio>
+
+#include "platform/arith.h"
+#include "platform/bevel.h"
+#include "platform/error.h"
+#include "platform/form.h"
+#include "platform/image.h"
+
+namespace platform {
+
+PictureBox::PictureBox(Form& form, std::string name) : Control(form, std::move(name)) {}
+
+PictureBox::~PictureBox() {
+    if (hdc_) gdi::unregister_surface_dc(hdc_);
+}
+
+void PictureBox::BorderStyle(int style) {
+    if (style != 0 && style != 1)
+        raise(ErrorNumber::InvalidPropertyValue, "Invalid property value: a picture box's border style is 0 or 1");
+    if (style == border_style_) return;
+    border_style_ = style;
+    resized();
+    form().layout_changed();
+}
+
+void PictureBox::ScaleMode(int mode) {
+    const auto m = scale_mode_from(mode);
+    if (!m) raise(ErrorNumber::InvalidPropertyValue, "Invalid property value: unknown scale mode " + std::to_string(mode));
+    scale_ = *m;
+}
+
+Rect PictureBox::client_rect() const {
+    const Rect o = outer_rect();
+    const int b = border();
+    return {o.x + b, o.y + b, std::max(0, o.w - 2 * b), std::max(0, o.h - 2 * b)};
+}
+
+float PictureBox::ScaleWidth() const { return f32(client_rect().w * units_per_pixel(scale_)); }
+float PictureBox::ScaleHeight() const { return f32(client_rect().h * units_per_pixel(scale_)); }
+
+void PictureBox::AutoSize(bool on) {
+    auto_size_ = on;
+    if (on) fit_picture();
+}
+
+void PictureBox::fit_picture() {
+    if (picture_.empty()) return;
+    const Rect o = outer_rect();
+    set_outer({o.x, o.y, picture_.width() + 2 * border(), picture_.height() + 2 * border()});
+}
+
+void PictureBox::Picture(const ::platform::Picture& p) {
+    picture_ = p;
+    if (auto_size_) fit_picture();
+    clear_drawing();
+}
+
+void PictureBox::AutoRedraw(bool on) {
+    if (on && !image_) image_ = std::make_shared<Bitmap>(background());
+    auto_redraw_ = on;
+}
+
+::platform::Picture PictureBox::Image() {
+    if (image_) return ::platform::Picture(std::shared_ptr<const Bitmap>(image_));
+    return ::platform::Picture(background());
+}
+
+void PictureBox::BackColor(Color c) {
+    back_color_ = c & kColorMask;
+    if (hdc_) gdi::SetBkColor(hdc_, back_color_);
+    clear_drawing();
+}
+
+void PictureBox::ForeColor(Color c) {
+    fore_color_ = c & kColorMask;
+    if (hdc_) gdi::SetTextColor(hdc_, fore_color_);
+}
+
+gdi::HDC PictureBox::hDC() {
+    if (!hdc_) hdc_ = gdi::register_surface_dc(this, back_color_, fore_color_);
+    return hdc_;
+}
+
+void PictureBox::Cls() { clear_drawing(); }
+
+void PictureBox::clear_drawing() {
+    if (auto_redraw_)
+        image_ = std::make_shared<Bitmap>(background());
+    else
+        image_.reset();
+    form().layout_changed();
+}
+
+Bitmap PictureBox::background() const {
+    const Rect c = client_rect();
+    Bitmap b(c.w, c.h);
+    b.fill(back_color_);
+    if (const Bitmap* pic = picture_.bitmap())
+        bit_blt({b, b.bounds()}, pic->bounds(), *pic, {0, 0}, RasterOp::copy());
+    return b;
+}
+
+void PictureBox::resized() {
+    if (!image_) return;
+    // The persistent image follows the client area; what was drawn keeps its
+    // place, and new parts show the background.
+    auto grown = std::make_shared<Bitmap>(background());
+    bit_blt({*grown, grown->bounds()}, image_->bounds(), *image_, {0, 0}, RasterOp::copy());
+    image_ = std::move(grown);
+}
+
+Bitmap& PictureBox::writable_image() {
+    // Pictures taken from Image share the pixels until the box draws again.
+    if (image_.use_count() > 1) image_ = std::make_shared<Bitmap>(*image_);
+    return *image_;
+}
+
+gdi::SurfaceView PictureBox::surface_view() {
+    if (auto_redraw_) {
+        drawing_to_image_ = true;
+        Bitmap& img = writable_image();
+        return {&img, {0, 0}, img.bounds()};
+    }
+    drawing_to_image_ = false;
+    Bitmap* frame = form().frame();
+    if (!frame || !Visible()) return {};
+    const Rect c = client_rect();
+    return {frame, {c.x, c.y}, c.intersected(frame->bounds())};
+}
+
+void PictureBox::surface_drawn(Rect drawn) {
+    if (drawing_to_image_) {
+        const Rect c = client_rect();
+        form().image_drawn(this, drawn.translated(c.x, c.y));
+    } else {
+        form().frame_drawn(drawn);
+    }
+}
+
+void PictureBox::PaintPicture(const ::platform::Image& image, float x1, float y1, std::optional<float> width1,
+                              std::optional<float> height1, std::optional<float> x2, std::optional<float> y2,
+                              std::optional<float> width2, std::optional<float> height2,
+                              std::optional<std::uint32_t> opcode) {
+    PaintPicture(image.Picture(), x1, y1, width1, height1, x2, y2, width2, height2, opcode);
+}
+
+void PictureBox::PaintPicture(const ::platform::Picture& picture, float x1, float y1, std::optional<float> width1,
+                              std::optional<float> height1, std::optional<float> x2, std::optional<float> y2,
+                              std::optional<float> width2, std::optional<float> height2,
+                              std::optional<std::uint32_t> opcode) {
+    const Bitmap* pic = picture.bitmap();
+    if (!pic || pic->empty()) raise(ErrorNumber::InvalidPicture, "Invalid picture: there is no picture to draw");
+    const std::uint32_t code = opcode.value_or(SRCCOPY);
+    const std::optional<RasterOp> op = RasterOp::from_code(code);
+    if (!op) {
+        char hex[16];
+        std::snprintf(hex, sizeof hex, "0x%08X", code);
+        raise(ErrorNumber::InvalidProcedureCall, std::string("Invalid procedure call: unknown raster operation ") + hex);
+    }
+
+    // Everything in pixels of this box from here on.
+    const double upp = units_per_pixel(scale_);
+    const double dx = f64(x1 / upp);
+    const double dy = f64(y1 / upp);
+    const double sx = f64(x2.value_or(0.0f) / upp);
+    const double sy = f64(y2.value_or(0.0f) / upp);
+    const double sw = width2 ? f64(*width2 / upp) : pic->width() - sx;
+    const double sh = height2 ? f64(*height2 / upp) : pic->height() - sy;
+    const double dw = width1 ? f64(*width1 / upp) : sw;
+    const double dh = height1 ? f64(*height1 / upp) : sh;
+
+    const gdi::SurfaceView v = surface_view();
+    if (!v.bitmap) return;
+    const BlitTarget target{*v.bitmap, v.clip};
+    const ConversionColors colours{back_color_, back_color_, fore_color_};
+    Rect drawn;
+    if (dw == sw && dh == sh) {
+        if (sw <= 0 || sh <= 0) return;
+        const PixelSpan xs = span_by_centres(dx, sw);
+        const PixelSpan ys = span_by_centres(dy, sh);
+        const Point from{source_pixel(xs.first, sx - dx), source_pixel(ys.first, sy - dy)};
+        const Rect to{xs.first + v.origin.x, ys.first + v.origin.y, xs.count, ys.count};
+        drawn = bit_blt(target, to, *pic, from, *op, colours);
+    } else {
+        const ScaledCopy copy{dx + v.origin.x, dy + v.origin.y, dw, dh, sx, sy, sw, sh};
+        drawn = stretch_blt(target, copy, *pic, *op, colours);
+    }
+    if (!drawn.is_empty()) surface_drawn(drawn);
+}
+
+void PictureBox::paint(Bitmap& frame) {
+    if (!Visible()) return;
+    if (border_style_ == 1) draw_bevel(frame, outer_rect(), Bevel::Sunken);
+    const Rect c = client_rect();
+    const Bitmap shown = image_ ? Bitmap() : background();
+    const Bitmap& src = image_ ? *image_ : shown;
+    bit_blt({frame, c}, c, src, {0, 0}, RasterOp::copy());
+}
+
+void PictureBox::raise_paint() {
+    if (Visible() && !auto_redraw_ && OnPaint) OnPaint();
+}
+
+void PictureBox::refresh_from_image(Bitmap& frame, Rect r) const {
+    if (!image_ || !Visible()) return;
+    const Rect c = client_rect();
+    const Rect part = r.intersected(c);
+    if (part.is_empty()) return;
+    bit_blt({frame, c}, part, *image_, {part.x - c.x, part.y - c.y}, RasterOp::copy());
+}
+
+}  // namespace platform

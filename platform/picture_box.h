@@ -1,0 +1,121 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "platform/control.h"
+#include "platform/gdi.h"
+#include "platform/picture.h"
+#include "platform/raster.h"
+#include "platform/scale.h"
+
+namespace platform {
+
+class Image;
+
+// A picture box: a bordered client area that shows a background colour and a
+// picture, and that can be drawn on.
+//
+// With AutoRedraw on, drawing goes into a persistent image as large as the
+// client area; the screen shows that image, also after AutoRedraw is turned
+// off again. With AutoRedraw off, drawing goes straight to the screen, and
+// the Paint event asks the program to draw again whenever the box is shown
+// or uncovered. Setting BackColor or Picture clears what was drawn: the
+// persistent image starts again from the background colour with the picture
+// at its top-left corner (or, with AutoRedraw off, is let go).
+class PictureBox : public Control, private gdi::Surface {
+public:
+    PictureBox(Form& form, std::string name);
+    ~PictureBox() override;
+
+    // 1: the classic sunken border, 2 pixels wide; 0: none.
+    int BorderStyle() const { return border_style_; }
+    void BorderStyle(int style);
+
+    int ScaleMode() const { return static_cast<int>(scale_); }
+    void ScaleMode(int mode);
+    // The client area in the box's own scale units.
+    float ScaleWidth() const;
+    float ScaleHeight() const;
+
+    // With AutoSize on, the client area takes the size of the picture.
+    bool AutoSize() const { return auto_size_; }
+    void AutoSize(bool on);
+
+    const ::platform::Picture& Picture() const { return picture_; }
+    void Picture(const ::platform::Picture& p);
+
+    bool AutoRedraw() const { return auto_redraw_; }
+    void AutoRedraw(bool on);
+
+    // A copy of the persistent image (with AutoRedraw never on: of the
+    // background). Later drawing on the box does not change the copy.
+    ::platform::Picture Image();
+
+    Color BackColor() const { return back_color_; }
+    void BackColor(Color c);
+    Color ForeColor() const { return fore_color_; }
+    void ForeColor(Color c);
+
+    // A device context of what drawing goes to now: with AutoRedraw on, the
+    // persistent image. Its background colour is BackColor and its text
+    // colour ForeColor until a GDI call changes them.
+    gdi::HDC hDC();
+
+    // Draws the part (x2, y2, width2, height2) of a picture at (x1, y1) with
+    // size (width1, height1), all in the box's scale units, combining pixels
+    // with `opcode`. Left out: x2, y2 are 0; width2, height2 reach the
+    // picture's right and bottom edges; width1, height1 are the source size;
+    // the opcode is SRCCOPY. An unscaled copy keeps the exact shift between
+    // source and destination; output is clipped to the client area, and
+    // source outside the picture draws nothing.
+    void PaintPicture(const ::platform::Picture& picture, float x1, float y1, std::optional<float> width1 = {},
+                      std::optional<float> height1 = {}, std::optional<float> x2 = {},
+                      std::optional<float> y2 = {}, std::optional<float> width2 = {},
+                      std::optional<float> height2 = {}, std::optional<std::uint32_t> opcode = {});
+    // An image control stands for the picture it holds.
+    void PaintPicture(const ::platform::Image& image, float x1, float y1, std::optional<float> width1 = {},
+                      std::optional<float> height1 = {}, std::optional<float> x2 = {},
+                      std::optional<float> y2 = {}, std::optional<float> width2 = {},
+                      std::optional<float> height2 = {}, std::optional<std::uint32_t> opcode = {});
+
+    // Clears what was drawn, as setting BackColor does.
+    void Cls();
+
+    // The handler of the Paint event.
+    std::function<void()> OnPaint;
+
+    // ---- For the runtime ----
+    void paint(Bitmap& frame) override;
+    void raise_paint() override;
+    // Copies part of the persistent image (`r` in the frame's pixels) to the frame.
+    void refresh_from_image(Bitmap& frame, Rect r) const;
+    // The client area in the form's client pixels.
+    Rect client_rect() const;
+
+private:
+    gdi::SurfaceView surface_view() override;
+    void surface_drawn(Rect drawn) override;
+    void resized() override;
+
+    int border() const { return border_style_ == 1 ? 2 : 0; }
+    Bitmap background() const;
+    void clear_drawing();
+    void fit_picture();
+    Bitmap& writable_image();
+
+    int border_style_ = 1;
+    ::platform::ScaleMode scale_ = ::platform::ScaleMode::Twips;
+    bool auto_size_ = false;
+    bool auto_redraw_ = false;
+    Color back_color_ = kButtonFace;
+    Color fore_color_ = kBlack;
+    ::platform::Picture picture_;
+    std::shared_ptr<Bitmap> image_;  // the persistent image, when there is one
+    gdi::HDC hdc_ = 0;
+    bool drawing_to_image_ = false;  // what the last surface_view() handed out
+};
+
+}  // namespace platform

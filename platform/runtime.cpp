@@ -1,0 +1,62 @@
+#include "platform/runtime.h"
+
+#include <SDL.h>
+
+#include "platform/form.h"
+
+namespace platform {
+
+Runtime::Runtime(Display& display, std::string app_path) : display_(display), app_path_(std::move(app_path)) {}
+
+void Runtime::start(Form& form) {
+    form.on_load();
+    display_.show(form.window_spec());
+    form.mark_shown();
+    // Paint at once: not every window system announces the first exposure.
+    form.flush(display_);
+}
+
+void Runtime::handle(Form& form, const DisplayEvent& e) {
+    if (e.kind == DisplayEvent::Kind::Close) {
+        closed_ = true;
+        return;
+    }
+    form.dispatch(e);
+}
+
+void Runtime::process_pending(Form& form) {
+    while (!closed_) {
+        const auto e = display_.wait_event(display_.now_ms());
+        if (!e) break;
+        handle(form, *e);
+        form.flush(display_);
+    }
+    form.fire_due_timers(display_.now_ms());
+    form.flush(display_);
+}
+
+void Runtime::run(Form& form) {
+    start(form);
+    while (!closed_) {
+        const auto e = display_.wait_event(form.next_deadline());
+        if (e) handle(form, *e);
+        if (closed_) break;
+        form.fire_due_timers(display_.now_ms());
+        form.flush(display_);
+    }
+}
+
+std::string program_folder() {
+    char* base = SDL_GetBasePath();
+    if (!base) return ".";
+    std::string path(base);
+    SDL_free(base);
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    return path;
+}
+
+std::string failure_line(const std::string& program, const RuntimeError& e) {
+    return program + ": error " + std::to_string(e.code()) + ": " + e.what();
+}
+
+}  // namespace platform

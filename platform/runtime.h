@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/display.h"
+#include "platform/error.h"
+
+namespace platform {
+
+class Form;
+
+// The event loop and the services every form reaches through it: the
+// display, the clock and the program's folder. One thread runs it all;
+// handlers run one at a time.
+//
+// A RuntimeError that leaves a handler leaves the loop too: the program that
+// runs the loop reports it and ends (see report_failure). Load runs before
+// the window is shown, so a failure there never shows a window.
+class Runtime {
+public:
+    Runtime(Display& display, std::string app_path);
+
+    Display& display() const { return display_; }
+    const std::string& app_path() const { return app_path_; }
+    std::uint64_t now_ms() const { return display_.now_ms(); }
+
+    // Raises the form's Load event, then shows its window and paints it.
+    void start(Form& form);
+    // Handles every event that is waiting and every timer that is due, and
+    // brings the changes to the screen, without waiting for anything.
+    void process_pending(Form& form);
+    // Starts the form and handles events until its window is closed. An idle
+    // program sleeps until its next event or timer tick.
+    void run(Form& form);
+    bool closed() const { return closed_; }
+
+private:
+    void handle(Form& form, const DisplayEvent& e);
+
+    Display& display_;
+    std::string app_path_;
+    bool closed_ = false;
+};
+
+// The folder the running program was started from, without a trailing
+// separator.
+std::string program_folder();
+
+// The line that reports a failure that ended the program:
+// "<program>: error <number>: <message>".
+std::string failure_line(const std::string& program, const RuntimeError& e);
+
+}  // namespace platform

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "platform/error.h"
+
+namespace platform {
+
+// Runs a procedure's steps so that a step that fails is abandoned and the
+// next one runs: the drawing procedures that must never stop half-way use
+// it. Only runtime failures are absorbed; programmer errors still surface.
+class SkipOnFailure {
+public:
+    // Runs one step; a RuntimeError from it is dropped.
+    template <typename Step>
+    void step(Step&& s) noexcept {
+        try {
+            s();
+        } catch (const RuntimeError&) {
+        }
+    }
+
+    // Evaluates a test; a test that fails counts as false, so execution goes
+    // on in its "no" branch.
+    template <typename Test>
+    bool test(Test&& t) noexcept {
+        try {
+            return static_cast<bool>(t());
+        } catch (const RuntimeError&) {
+            return false;
+        }
+    }
+};
+
+}  // namespace platform

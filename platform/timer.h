@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace platform {
+
+class Form;
+
+// A timer: while enabled with a non-zero interval, it raises Timer every
+// Interval milliseconds on the user-interface thread. Enabling a running
+// timer, or setting Enabled to the value it has, changes nothing; setting the
+// interval of a running timer starts the interval anew.
+class Timer {
+public:
+    Timer(Form& form, std::string name);
+    ~Timer();
+    Timer(const Timer&) = delete;
+    Timer& operator=(const Timer&) = delete;
+
+    const std::string& Name() const { return name_; }
+
+    // Milliseconds, 0 to 65535; 0 means no ticks.
+    std::int32_t Interval() const { return interval_; }
+    void Interval(std::int32_t ms);
+    bool Enabled() const { return enabled_; }
+    void Enabled(bool on);
+
+    // The handler of the Timer event.
+    std::function<void()> OnTimer;
+
+    // ---- For the runtime ----
+    // When the next tick is due, or nothing when none is coming.
+    std::optional<std::uint64_t> deadline() const;
+    // Raises Timer if a tick is due at `now`, and schedules the next one.
+    void fire_if_due(std::uint64_t now);
+
+private:
+    void restart();
+
+    Form& form_;
+    std::string name_;
+    std::int32_t interval_ = 0;
+    bool enabled_ = true;
+    std::uint64_t due_ = 0;
+};
+
+}  // namespace platform
