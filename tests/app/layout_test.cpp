@@ -1,0 +1,174 @@
+// Start-up: the layout stage's figures, the preparation row, and start-up
+// failures, on the in-memory display.
+
+#include <gtest/gtest.h>
+
+#include "tests/app/app_harness.h"
+
+namespace {
+
+using test_support::HeadlessProgram;
+using test_support::coordinate_world;
+using test_support::test_sprite;
+
+TEST(Layout, ThirtyTwoPixelSpriteGivesTheDocumentedFigures) {
+    HeadlessProgram p(coordinate_world(400, 300), test_sprite(32, 32));
+    p.start();
+    const frmBase& f = *p.form;
+    const SceneState& s = f.state();
+    EXPECT_EQ(s.BoxWidth, 40);
+    EXPECT_EQ(s.BoxHeight, 40);
+    EXPECT_EQ(s.BoxX, 155);
+    EXPECT_EQ(s.BoxY, 70);
+
+    const float lefts[4] = {16, 56, 96, 56};
+    const float tops[4] = {252, 212, 252, 292};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(f.btnGo[i].Left(), lefts[i]) << "button " << i;
+        EXPECT_EQ(f.btnGo[i].Top(), tops[i]) << "button " << i;
+        EXPECT_EQ(f.btnGo[i].Width(), 33) << "buttons keep their 495-twip design size";
+    }
+    EXPECT_EQ(f.picSave.ScaleWidth(), 40);
+    EXPECT_EQ(f.picSave.ScaleHeight(), 40);
+    EXPECT_EQ(f.picSave.Top(), 252);
+    EXPECT_EQ(f.picSave.Left(), 145);
+}
+
+TEST(Layout, OddSpriteCentresTheBoxOnHalfPixels) {
+    HeadlessProgram p(coordinate_world(400, 300), test_sprite(33, 33));
+    p.start();
+    EXPECT_EQ(p.form->state().BoxX, 154.5f);
+    EXPECT_EQ(p.form->state().BoxY, 69.5f);
+}
+
+TEST(Layout, TheViewStartsOnTheMiddleOfTheWorld) {
+    struct Case {
+        int width, height;
+        float offset_x, offset_y;
+    };
+    const Case cases[] = {
+        {350, 180, 0, 0},
+        {1001, 600, 325.5f, 210},
+        {1024, 768, 337, 294},
+        {351, 181, 0.5f, 0.5f},
+    };
+    for (const Case& c : cases) {
+        HeadlessProgram p(coordinate_world(c.width, c.height), test_sprite(32, 32));
+        p.start();
+        const SceneState& s = p.form->state();
+        EXPECT_EQ(s.MapWidth, c.width);
+        EXPECT_EQ(s.MapHeight, c.height);
+        EXPECT_EQ(s.OffsetX, c.offset_x) << c.width << " x " << c.height;
+        EXPECT_EQ(s.OffsetY, c.offset_y) << c.width << " x " << c.height;
+    }
+}
+
+TEST(Layout, ViewWindowAndBufferAreSizedFromTheirBorders) {
+    HeadlessProgram p(coordinate_world(400, 300), test_sprite(32, 32));
+    p.start();
+    frmBase& f = *p.form;
+    EXPECT_EQ(f.state().ViewWidth, 350);
+    EXPECT_EQ(f.state().ViewHeight, 180);
+    EXPECT_EQ(f.picGameWindow.ScaleWidth(), 350);
+    EXPECT_EQ(f.picGameWindow.ScaleHeight(), 180);
+    // The view's border takes 4 pixels each way, so the window asks for a
+    // client area of 354 + 32 = 386 by 184 x 1.6 + 48 = 342.4 pixels; the
+    // window system gives whole pixels.
+    EXPECT_EQ(f.picGameWindow.Width(), 354);
+    EXPECT_EQ(f.picGameWindow.Height(), 184);
+    EXPECT_EQ(f.picGameWindow.Left(), 16);
+    EXPECT_EQ(f.picGameWindow.Top(), 16);
+    EXPECT_EQ(f.ScaleWidth(), 386);
+    EXPECT_EQ(f.ScaleHeight(), 342);
+    EXPECT_EQ(p.display.window().width, 386);
+    EXPECT_EQ(p.display.window().height, 342);
+    EXPECT_FALSE(f.picBack.Visible());
+    EXPECT_TRUE(f.picSave.Visible());
+}
+
+TEST(Layout, TheWindowIsCentredOnTheScreenWithItsFrame) {
+    const platform::Insets frame{4, 30, 4, 4};
+    HeadlessProgram p(coordinate_world(400, 300), test_sprite(32, 32), frame);
+    p.start();
+    const platform::WindowSpec& w = p.display.window();
+    const int outer_w = w.width + frame.left + frame.right;
+    const int outer_h = w.height + frame.top + frame.bottom;
+    EXPECT_EQ(w.x - frame.left, (1280 - outer_w) / 2);
+    EXPECT_EQ(w.y - frame.top, (1024 - outer_h) / 2);
+    EXPECT_EQ(p.form->Width(), outer_w * 15.0f);
+    EXPECT_EQ(p.form->Height(), outer_h * 15.0f);
+    EXPECT_EQ(w.title, "遊戲貼圖範例");
+}
+
+TEST(Layout, TheTimerWaitsDisabledAndTheStepsAreZero) {
+    HeadlessProgram p(coordinate_world(400, 300), test_sprite(32, 32));
+    p.start();
+    EXPECT_FALSE(p.form->timeMover.Enabled());
+    EXPECT_EQ(p.form->timeMover.Interval(), 36);
+    EXPECT_EQ(p.form->state().StepX, 0);
+    EXPECT_EQ(p.form->state().StepY, 0);
+}
+
+TEST(Layout, TheFourSpriteImagesStandInARowBesideTheBuffer) {
+    for (int w : {32, 21}) {
+        HeadlessProgram p(coordinate_world(400, 300), test_sprite(w, w));
+        p.start();
+        const frmBase& f = *p.form;
+        const float L = f.picSave.Left();
+        const float T = f.picSave.Top();
+        const float P = f.picSave.Width();
+        const platform::Image* row[4] = {&f.imgVimo, &f.imgMask, &f.imgWhite, &f.imgBlack};
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(row[i]->Left(), L + P + i * w + 16 * (i + 1)) << "image " << i << ", sprite " << w;
+            EXPECT_EQ(row[i]->Top(), T) << "image " << i;
+            EXPECT_EQ(row[i]->Width(), w);
+            EXPECT_EQ(row[i]->Height(), w);
+        }
+    }
+}
+
+TEST(Layout, NeighbouringButtonsOverlapForASmallSprite) {
+    // A 10-pixel sprite makes an 18-pixel box, narrower than a 33-pixel button:
+    // the pad is still laid out by the formulas.
+    HeadlessProgram p(coordinate_world(400, 300), test_sprite(10, 10));
+    p.start();
+    EXPECT_EQ(p.form->btnGo[1].Left(), 18 + 16);
+    EXPECT_EQ(p.form->btnGo[2].Left(), 2 * 18 + 16);
+    EXPECT_EQ(p.form->btnGo[3].Top(), 180 + 32 + 2 * 18);
+}
+
+struct BadStart {
+    const char* what;
+    const char* missing_file;    // not written at all
+    std::vector<std::uint8_t> bytes;  // or written with these bytes
+    const char* file;
+    platform::ErrorNumber number;
+};
+
+TEST(StartUp, AMissingOrBadBitmapEndsStartUpWithoutAWindow) {
+    const std::vector<std::uint8_t> not_a_bitmap = {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd'};
+    const BadStart cases[] = {
+        {"no world", "world.bmp", {}, "world.bmp", platform::ErrorNumber::FileNotFound},
+        {"no sprite", "ship01.bmp", {}, "ship01.bmp", platform::ErrorNumber::FileNotFound},
+        {"world is not a bitmap", nullptr, not_a_bitmap, "world.bmp", platform::ErrorNumber::InvalidPicture},
+        {"sprite is empty", nullptr, {}, "ship01.bmp", platform::ErrorNumber::InvalidPicture},
+    };
+    for (const BadStart& c : cases) {
+        HeadlessProgram p(coordinate_world(400, 300), test_sprite(32, 32));
+        const std::string path = p.folder.file(c.file);
+        if (c.missing_file)
+            std::remove(path.c_str());
+        else
+            p.folder.write(c.file, c.bytes);
+        try {
+            p.start();
+            ADD_FAILURE() << c.what << ": start-up went on";
+        } catch (const platform::RuntimeError& e) {
+            EXPECT_EQ(e.number(), c.number) << c.what << ": " << e.what();
+            EXPECT_NE(std::string(e.what()).find(path), std::string::npos) << c.what << ": " << e.what();
+        }
+        EXPECT_EQ(p.display.shows(), 0) << c.what << ": a window was shown";
+    }
+}
+
+}  // namespace
