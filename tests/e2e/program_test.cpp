@@ -1,0 +1,137 @@
+// The real program in a real window under a private X server, driven with
+// real mouse events and read back from screenshots.
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "tests/e2e/program_fixture.h"
+
+namespace {
+
+using namespace e2e;
+using namespace std::chrono_literals;
+using test_support::eventually;
+using test_support::screenshot;
+
+class ProgramTest : public test_support::XvfbTest {
+protected:
+    void SetUp() override {
+        folder.use_sample_bitmaps();
+        world = platform::read_bitmap_file(folder.folder().file("world.bmp"));
+        ship = platform::read_bitmap_file(folder.folder().file("ship01.bmp"));
+    }
+
+    // The view as the screen shows it now.
+    platform::Bitmap view_now(const RunningProgram& p) const { return crop(screenshot(), p.geometry(), kView); }
+
+    // Waits until the view shows the world from (ox, oy) with the box at (bx, by).
+    bool view_shows(const RunningProgram& p, int ox, int oy, int bx, int by) const {
+        const platform::Bitmap want = expected_view(world, ship, ox, oy, bx, by);
+        return eventually([&] { return differences(view_now(p), want) == 0; }, 5s);
+    }
+
+    // The box's x and the scroll offset, read from the view: the first
+    // candidate reached by 4-pixel steps from the start that matches exactly.
+    std::optional<std::pair<int, int>> find_box_and_offset(const platform::Bitmap& view) const {
+        for (int ox = 337; ox < 337 + 4 * 300; ox += 4)
+            for (int bx = 155; bx <= 307; bx += 4)
+                if (differences(view, expected_view(world, ship, ox % 1024, 294, bx, 70)) == 0)
+                    return std::make_pair(bx, ox % 1024);
+        return std::nullopt;
+    }
+
+    ProgramFolder folder;
+    platform::Bitmap world;
+    platform::Bitmap ship;
+};
+
+TEST_F(ProgramTest, OpensAFixedCentredWindowOnTheMiddleOfTheWorld) {
+    RunningProgram p(folder);
+    ASSERT_TRUE(p.has_window()) << p.process().err();
+    EXPECT_EQ(test_support::window_title(p.window()), kTitle);
+    const auto g = p.geometry();
+    EXPECT_EQ(g.width, 386);
+    EXPECT_EQ(g.height, 342);
+    EXPECT_EQ(g.x, (test_support::Xvfb::kScreenWidth - g.width) / 2);
+    EXPECT_EQ(g.y, (test_support::Xvfb::kScreenHeight - g.height) / 2);
+    const auto hints = test_support::window_size_hints(p.window());
+    ASSERT_TRUE(hints.min_size && hints.max_size) << "the window must state its size limits";
+    EXPECT_EQ(*hints.min_size, *hints.max_size) << "the window must not be resizable";
+    EXPECT_EQ(hints.min_size->first, 386);
+    // The world from its middle, (1024 - 350) / 2 and (768 - 180) / 2, with
+    // the sprite in the middle of the view.
+    EXPECT_TRUE(view_shows(p, 337, 294, 155, 70));
+}
+
+TEST_F(ProgramTest, ShowsEveryStageOfThePreparedSprite) {
+    RunningProgram p(folder);
+    ASSERT_TRUE(p.has_window()) << p.process().err();
+    ASSERT_TRUE(view_shows(p, 337, 294, 155, 70));
+    const platform::Bitmap shot = screenshot();
+    const auto g = p.geometry();
+    const int top = 252;
+    const int lefts[4] = {205, 253, 301, 349};  // 145 + 44 + 16, then 32 + 16 apart
+    for (int i = 0; i < 4; ++i) {
+        const platform::Bitmap shown = crop(shot, g, {lefts[i], top, 32, 32});
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 32; ++x) {
+                const bool key = ship.pixel(x, y) == 0x00FF0000;
+                const platform::Color want[4] = {ship.pixel(x, y), key ? 0x00FFFFFFu : 0u,
+                                                 key ? 0x00FFFFFFu : ship.pixel(x, y), key ? 0u : ship.pixel(x, y)};
+                ASSERT_EQ(shown.pixel(x, y), want[i]) << "image " << i << " at " << x << ", " << y;
+            }
+    }
+    // The work buffer shows the last composed box: the view's box.
+    const platform::Bitmap buffer = crop(shot, g, {kBufferLeft, kBufferTop, kBoxSize, kBoxSize});
+    const platform::Bitmap box = crop(shot, g, {kView.x + 155, kView.y + 70, kBoxSize, kBoxSize});
+    EXPECT_EQ(differences(buffer, box), 0);
+}
+
+TEST_F(ProgramTest, HoldingAnArrowMovesTheSpriteThenScrollsAndReleasingStops) {
+    RunningProgram p(folder);
+    ASSERT_TRUE(p.has_window()) << p.process().err();
+    ASSERT_TRUE(view_shows(p, 337, 294, 155, 70));
+    const auto [rx, ry] = p.at(96 + 16, 252 + 16);  // the right arrow's middle
+    test_support::mouse_move(rx, ry);
+    test_support::mouse_down(1);
+    std::this_thread::sleep_for(300ms);
+    test_support::mouse_up(1);
+    std::this_thread::sleep_for(200ms);
+    const auto moved = find_box_and_offset(view_now(p));
+    ASSERT_TRUE(moved) << "the view shows neither the world nor the sprite where they should be";
+    EXPECT_GT(moved->first, 155) << "the sprite moved right";
+    EXPECT_EQ(moved->second, 337) << "a short hold does not scroll";
+
+    // Held longer than the 38 steps to the edge, the world scrolls.
+    test_support::mouse_down(1);
+    std::this_thread::sleep_for(2500ms);
+    test_support::mouse_up(1);
+    std::this_thread::sleep_for(200ms);
+    const platform::Bitmap after_release = view_now(p);
+    const auto scrolled = find_box_and_offset(after_release);
+    ASSERT_TRUE(scrolled);
+    EXPECT_EQ(scrolled->first, 307) << "the box stops at the last place that fits";
+    EXPECT_GT(scrolled->second, 337) << "the world scrolled";
+
+    // Released, nothing moves any more.
+    std::this_thread::sleep_for(400ms);
+    EXPECT_EQ(differences(view_now(p), after_release), 0);
+}
+
+TEST_F(ProgramTest, UncoveringTheWindowRepaintsTheWorldWithTheSprite) {
+    RunningProgram p(folder);
+    ASSERT_TRUE(p.has_window()) << p.process().err();
+    ASSERT_TRUE(view_shows(p, 337, 294, 155, 70));
+    const auto [vx, vy] = p.at(kView.x, kView.y);
+    {
+        // Another window over the view, then gone again.
+        test_support::Program cover(
+            {"xlogo", "-geometry", "300x150+" + std::to_string(vx + 20) + "+" + std::to_string(vy + 10)});
+        ASSERT_TRUE(eventually([&] { return differences(view_now(p), expected_view(world, ship, 337, 294, 155, 70)) > 1000; }))
+            << "the covering window never appeared";
+    }
+    EXPECT_TRUE(view_shows(p, 337, 294, 155, 70));
+}
+
+}  // namespace
