@@ -1,0 +1,206 @@
+#include "platform/sdl_display.h"
+
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+#include <cassert>
+#include <climits>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/error.h"
+
+namespace platform {
+
+namespace {
+
+bool is_set(const char* variable) {
+    const char* value = std::getenv(variable);
+    return value && *value;
+}
+
+// Whoever runs the program chose the video driver (tests choose
+// SDL_VIDEODRIVER=offscreen); then SDL's choice is not second-guessed.
+bool driver_requested() {
+    const char* driver = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    return driver && *driver;
+}
+
+// Left to itself, SDL falls back to a window that nobody sees (or to the
+// console) when no window system answers; a desktop program should rather
+// say that it has no display.
+void check_display_named() {
+    if (!driver_requested() && !is_set("DISPLAY") && !is_set("WAYLAND_DISPLAY"))
+        raise(ErrorNumber::DeviceUnavailable, "Cannot open the display: DISPLAY is not set");
+}
+
+void check_window_system() {
+    const std::string driver = SDL_GetCurrentVideoDriver();
+    if (driver_requested() || driver == "x11" || driver == "wayland") return;
+    const char* named = std::getenv(is_set("DISPLAY") ? "DISPLAY" : "WAYLAND_DISPLAY");
+    SDL_Quit();
+    raise(ErrorNumber::DeviceUnavailable,
+          std::string("Cannot open the display: no window system answers at ") + named);
+}
+
+int button_of(Uint8 sdl_button) {
+    switch (sdl_button) {
+        case SDL_BUTTON_LEFT: return kLeftButton;
+        case SDL_BUTTON_RIGHT: return kRightButton;
+        case SDL_BUTTON_MIDDLE: return kMiddleButton;
+        default: return 0;  // the extra buttons mean nothing to the runtime
+    }
+}
+
+int buttons_of(Uint32 sdl_state) {
+    return (sdl_state & SDL_BUTTON_LMASK ? kLeftButton : 0) | (sdl_state & SDL_BUTTON_RMASK ? kRightButton : 0) |
+           (sdl_state & SDL_BUTTON_MMASK ? kMiddleButton : 0);
+}
+
+int shift_state() {
+    const SDL_Keymod mod = SDL_GetModState();
+    return (mod & KMOD_SHIFT ? kShiftMask : 0) | (mod & KMOD_CTRL ? kCtrlMask : 0) | (mod & KMOD_ALT ? kAltMask : 0);
+}
+
+std::optional<DisplayEvent> window_event(const SDL_WindowEvent& e) {
+    switch (e.event) {
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_RESTORED: return DisplayEvent{.kind = DisplayEvent::Kind::Expose};
+        case SDL_WINDOWEVENT_CLOSE: return DisplayEvent{.kind = DisplayEvent::Kind::Close};
+        default: return std::nullopt;
+    }
+}
+
+}  // namespace
+
+SdlDisplay::SdlDisplay() {
+    // Without this SDL puts an accelerated renderer behind the window surface
+    // and recreates the X window for it at the first paint, which costs 60-80 ms
+    // at start-up and buys nothing for a window this small.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // Closing the window is reported once, as its close event; SDL_QUIT then
+    // only comes from SIGINT or SIGTERM.
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    check_display_named();
+    if (SDL_Init(SDL_INIT_VIDEO) != 0)
+        raise(ErrorNumber::DeviceUnavailable, std::string("Cannot open the display: ") + SDL_GetError());
+    check_window_system();
+    SDL_DisplayMode mode;
+    if (SDL_GetDesktopDisplayMode(0, &mode) != 0) {
+        const std::string reason = SDL_GetError();
+        SDL_Quit();
+        raise(ErrorNumber::DeviceUnavailable, "Cannot open the display: " + reason);
+    }
+    screen_width_ = mode.w;
+    screen_height_ = mode.h;
+}
+
+SdlDisplay::~SdlDisplay() {
+    if (window_) SDL_DestroyWindow(window_);
+    SDL_Quit();
+}
+
+Insets SdlDisplay::frame() const {
+    // The window manager chooses the frame around our client area, and SDL can
+    // only tell it (SDL_GetWindowBordersSize) once the window is mapped and the
+    // manager has answered. So the frame counts as zero, and show() places the
+    // client area exactly where it is asked to; any frame goes around it.
+    return {};
+}
+
+void SdlDisplay::show(const WindowSpec& spec) {
+    assert(!window_ && "show() is called once");
+    // Not resizable: SDL then sets the minimum and the maximum size to the
+    // window's size, so window managers offer neither resizing nor maximize.
+    window_ = SDL_CreateWindow(spec.title.c_str(), spec.x, spec.y, spec.width, spec.height, SDL_WINDOW_SHOWN);
+    if (!window_) raise(ErrorNumber::DeviceUnavailable, std::string("Cannot create the window: ") + SDL_GetError());
+}
+
+void SdlDisplay::reshape(const WindowSpec& spec) {
+    assert(window_);
+    // SDL moves the minimum and maximum size along with the size of a window
+    // that is not resizable. The new size reaches the window surface once X
+    // confirms it; until then present() clips to the old one, and the Expose
+    // that follows the change brings the rest.
+    SDL_SetWindowSize(window_, spec.width, spec.height);
+    SDL_SetWindowPosition(window_, spec.x, spec.y);
+}
+
+void SdlDisplay::present(const Bitmap& frame, std::span<const Rect> changed) {
+    assert(window_ && !frame.is_mono());
+    // SDL makes a new surface after a size change; asking each time is cheap
+    // and always gives the valid one.
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (!surface) raise(ErrorNumber::DeviceUnavailable, std::string("Cannot draw in the window: ") + SDL_GetError());
+    const Rect area = frame.bounds().intersected({0, 0, surface->w, surface->h});
+    if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
+    std::vector<SDL_Rect> rects;
+    for (const Rect& wanted : changed) {
+        const Rect r = wanted.intersected(area);
+        if (r.is_empty()) continue;
+        auto* target = static_cast<Uint8*>(surface->pixels) + r.y * surface->pitch + r.x * surface->format->BytesPerPixel;
+        SDL_ConvertPixels(r.w, r.h, SDL_PIXELFORMAT_XBGR8888, frame.row32(r.y) + r.x,
+                          frame.width() * static_cast<int>(sizeof(std::uint32_t)), surface->format->format, target,
+                          surface->pitch);
+        rects.push_back({r.x, r.y, r.w, r.h});
+    }
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    if (!rects.empty()) SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size()));
+}
+
+std::optional<DisplayEvent> SdlDisplay::wait_event(std::optional<std::uint64_t> deadline_ms) {
+    for (;;) {
+        SDL_Event event;
+        if (!deadline_ms) {
+            if (!SDL_WaitEvent(&event))
+                raise(ErrorNumber::DeviceUnavailable, std::string("Lost the display: ") + SDL_GetError());
+        } else {
+            const std::uint64_t now = now_ms();
+            if (now >= *deadline_ms) return std::nullopt;
+            const auto timeout = static_cast<int>(std::min<std::uint64_t>(*deadline_ms - now, INT_MAX));
+            if (!SDL_WaitEventTimeout(&event, timeout)) continue;  // the time is checked again above
+        }
+        if (auto translated = translate(event)) return translated;
+    }
+}
+
+std::uint64_t SdlDisplay::now_ms() const { return SDL_GetTicks64(); }
+
+std::optional<DisplayEvent> SdlDisplay::translate(const SDL_Event& event) {
+    switch (event.type) {
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            const int button = button_of(event.button.button);
+            if (!button) return std::nullopt;
+            const bool down = event.type == SDL_MOUSEBUTTONDOWN;
+            follow_capture(button, down);
+            return DisplayEvent{.kind = down ? DisplayEvent::Kind::MouseDown : DisplayEvent::Kind::MouseUp,
+                                .x = event.button.x,
+                                .y = event.button.y,
+                                .button = button,
+                                .shift = shift_state()};
+        }
+        case SDL_MOUSEMOTION:
+            return DisplayEvent{.kind = DisplayEvent::Kind::MouseMove,
+                                .x = event.motion.x,
+                                .y = event.motion.y,
+                                .button = buttons_of(event.motion.state),
+                                .shift = shift_state()};
+        case SDL_WINDOWEVENT: return window_event(event.window);
+        case SDL_QUIT: return DisplayEvent{.kind = DisplayEvent::Kind::Close};
+        default: return std::nullopt;
+    }
+}
+
+void SdlDisplay::follow_capture(int button, bool down) {
+    // While a button is held the mouse stays ours, so that its release
+    // arrives even when it happens outside the window.
+    const int before = held_buttons_;
+    held_buttons_ = down ? held_buttons_ | button : held_buttons_ & ~button;
+    if (!before && held_buttons_) SDL_CaptureMouse(SDL_TRUE);
+    if (before && !held_buttons_) SDL_CaptureMouse(SDL_FALSE);
+}
+
+}  // namespace platform

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+
+#include "platform/display.h"
+
+struct SDL_Window;
+union SDL_Event;
+
+namespace platform {
+
+// The Display on SDL2's video subsystem: one fixed-size window whose pixels
+// are brought to the screen through SDL's window surface, without a renderer.
+// It uses no SDL timer thread and waits for events without polling, so an
+// idle program sleeps. Single-threaded: every call comes from the thread
+// that constructed it.
+class SdlDisplay final : public Display {
+public:
+    // Initialises SDL's video, so that the screen's size is known before the
+    // window exists. Raises RuntimeError(DeviceUnavailable) with SDL's reason
+    // when no display can be opened (e.g. DISPLAY is not set).
+    SdlDisplay();
+    ~SdlDisplay() override;
+    SdlDisplay(const SdlDisplay&) = delete;
+    SdlDisplay& operator=(const SdlDisplay&) = delete;
+
+    int screen_width() const override { return screen_width_; }
+    int screen_height() const override { return screen_height_; }
+    Insets frame() const override;
+
+    // Raises RuntimeError(DeviceUnavailable) when the window cannot be made.
+    void show(const WindowSpec& spec) override;
+    // Precondition: show() has been called. The size limits follow the new
+    // size, so the window stays fixed-size.
+    void reshape(const WindowSpec& spec) override;
+    // Precondition: show() has been called and `frame` is as large as the
+    // window. Rectangles are clipped to the window.
+    void present(const Bitmap& frame, std::span<const Rect> changed) override;
+    std::optional<DisplayEvent> wait_event(std::optional<std::uint64_t> deadline_ms) override;
+    std::uint64_t now_ms() const override;
+
+private:
+    std::optional<DisplayEvent> translate(const SDL_Event& event);
+    void follow_capture(int button, bool down);
+
+    SDL_Window* window_ = nullptr;
+    int held_buttons_ = 0;  // kLeftButton | kRightButton | kMiddleButton
+    int screen_width_ = 0;
+    int screen_height_ = 0;
+};
+
+}  // namespace platform

@@ -1,0 +1,355 @@
+// The SDL window on a private X server: what it shows on the screen, how the
+// window system sees it, and which events come back from it.
+
+#include "platform/sdl_display.h"
+
+#include <signal.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/error.h"
+#include "tests/support/desktop.h"
+#include "tests/support/xvfb.h"
+
+namespace {
+
+using platform::Bitmap;
+using platform::Color;
+using platform::DisplayEvent;
+using platform::Rect;
+using platform::SdlDisplay;
+using platform::WindowSpec;
+using test_support::WindowId;
+
+const WindowSpec kSpec{"遊戲貼圖範例", 100, 120, 350, 180};
+
+// Every pixel different from its neighbours, so that a shifted or swapped
+// channel shows.
+Bitmap pattern(int width, int height, int seed) {
+    Bitmap b(width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) b.set_pixel(x, y, platform::RGB(x * 7 + seed, y * 13 + seed * 3, x + y + 5));
+    return b;
+}
+
+// Where the screen differs from `expected` placed at `where`, or "" when it
+// does not; the message names the first differing pixel.
+std::string difference(const Bitmap& screen, const Bitmap& expected, platform::Point where, Rect only) {
+    for (int y = only.y; y < only.bottom(); ++y)
+        for (int x = only.x; x < only.right(); ++x) {
+            const Color want = expected.pixel(x, y);
+            const Color got = screen.pixel(where.x + x, where.y + y);
+            if (want != got) {
+                std::ostringstream s;
+                s << "at client (" << x << ", " << y << ") expected 0x" << std::hex << want << ", got 0x" << got;
+                return s.str();
+            }
+        }
+    return "";
+}
+
+class SdlDisplayTest : public test_support::XvfbTest {
+protected:
+    void SetUp() override { display = std::make_unique<SdlDisplay>(); }
+
+    // Shows the window and waits until X has mapped it and SDL has said so.
+    // The window is found as this process's, whatever its title.
+    WindowId show(const WindowSpec& spec = kSpec) {
+        display->show(spec);
+        std::optional<WindowId> id;
+        test_support::eventually([&] {
+            for (WindowId w : test_support::find_windows_of(getpid()))
+                if (test_support::window_is_mapped(w)) return id = w, true;
+            return false;
+        });
+        if (!id) throw std::runtime_error("the window did not appear");
+        if (!wait_for(DisplayEvent::Kind::Expose)) throw std::runtime_error("the new window was not exposed");
+        return *id;
+    }
+
+    // The next event of `kind`, skipping others, within a few seconds.
+    std::optional<DisplayEvent> wait_for(DisplayEvent::Kind kind) {
+        const std::uint64_t deadline = display->now_ms() + 5000;
+        while (auto e = display->wait_event(deadline))
+            if (e->kind == kind) return e;
+        return std::nullopt;
+    }
+
+    // Waits until the screen shows `expected` at the window's place (in the
+    // rectangle `only` of the client area); returns the last difference.
+    std::string screen_shows(const Bitmap& expected, Rect only) {
+        std::string diff;
+        test_support::eventually([&] {
+            diff = difference(test_support::screenshot(), expected, {kSpec.x, kSpec.y}, only);
+            return diff.empty();
+        });
+        return diff;
+    }
+
+    std::unique_ptr<SdlDisplay> display;
+};
+
+TEST_F(SdlDisplayTest, ScreenMetricsAreTheDesktopsSize) {
+    EXPECT_EQ(display->screen_width(), test_support::Xvfb::kScreenWidth);
+    EXPECT_EQ(display->screen_height(), test_support::Xvfb::kScreenHeight);
+}
+
+TEST_F(SdlDisplayTest, WindowHasTheGivenTitlePlaceAndSize) {
+    const WindowId id = show();
+    EXPECT_EQ(test_support::window_title(id), kSpec.title);
+    EXPECT_EQ(test_support::find_windows(kSpec.title), std::vector{id});
+    const auto g = test_support::window_geometry(id);
+    EXPECT_EQ(g.rect(), (Rect{kSpec.x, kSpec.y, kSpec.width, kSpec.height}))
+        << "got " << g.x << ", " << g.y << ", " << g.width << " x " << g.height;
+}
+
+TEST_F(SdlDisplayTest, WindowCannotBeResized) {
+    const auto hints = test_support::window_size_hints(show());
+    const std::pair size{kSpec.width, kSpec.height};
+    ASSERT_TRUE(hints.min_size && hints.max_size) << "the window gives no size limits";
+    EXPECT_EQ(*hints.min_size, size);
+    EXPECT_EQ(*hints.max_size, size);
+}
+
+TEST_F(SdlDisplayTest, PresentedFrameAppearsPixelForPixel) {
+    show();
+    const Bitmap frame = pattern(kSpec.width, kSpec.height, 1);
+    const Rect all = frame.bounds();
+    display->present(frame, std::span(&all, 1));
+    EXPECT_EQ(screen_shows(frame, all), "");
+}
+
+TEST_F(SdlDisplayTest, OnlyTheChangedRectanglesReachTheScreen) {
+    show();
+    const Bitmap before = pattern(kSpec.width, kSpec.height, 1);
+    const Rect all = before.bounds();
+    display->present(before, std::span(&all, 1));
+    ASSERT_EQ(screen_shows(before, all), "");
+
+    // The whole frame changes, but only three rectangles are presented; the
+    // last one reaches past the window's corner and is clipped.
+    const Bitmap after = pattern(kSpec.width, kSpec.height, 90);
+    const std::vector<Rect> changed{{10, 20, 30, 40}, {200, 100, 50, 30}, {330, 170, 50, 50}};
+    display->present(after, changed);
+    Bitmap expected = before;
+    for (const Rect& r : changed) {
+        const Rect inside = r.intersected(all);
+        for (int y = inside.y; y < inside.bottom(); ++y)
+            for (int x = inside.x; x < inside.right(); ++x) expected.set_pixel(x, y, after.pixel(x, y));
+    }
+    EXPECT_EQ(screen_shows(expected, all), "");
+    // Nothing was drawn beyond the window's right and bottom edges.
+    const Bitmap screen = test_support::screenshot();
+    for (int y = kSpec.y; y < kSpec.y + kSpec.height + 30; ++y)
+        for (int x = kSpec.x + kSpec.width; x < kSpec.x + kSpec.width + 30; ++x)
+            ASSERT_EQ(screen.pixel(x, y), platform::kBlack) << "at screen (" << x << ", " << y << ")";
+}
+
+struct ButtonCase {
+    int x_button;             // as X and xdotool number them
+    const char* held_key;     // a key held during the click, or nullptr
+    int expected_button;      // as the runtime reports them
+    int expected_shift;
+};
+
+void PrintTo(const ButtonCase& c, std::ostream* os) {
+    *os << "X button " << c.x_button << (c.held_key ? std::string(" with ") + c.held_key : std::string());
+}
+
+class SdlDisplayButtonTest : public SdlDisplayTest, public ::testing::WithParamInterface<ButtonCase> {};
+
+TEST_P(SdlDisplayButtonTest, PressAndReleaseArriveWithButtonShiftAndClientPosition) {
+    const ButtonCase c = GetParam();
+    show();
+    test_support::mouse_move(kSpec.x + 30, kSpec.y + 40);
+    if (c.held_key) test_support::key_down(c.held_key);
+    test_support::mouse_down(c.x_button);
+    const auto down = wait_for(DisplayEvent::Kind::MouseDown);
+    test_support::mouse_up(c.x_button);
+    const auto up = wait_for(DisplayEvent::Kind::MouseUp);
+    if (c.held_key) test_support::key_up(c.held_key);
+
+    ASSERT_TRUE(down && up);
+    EXPECT_EQ(down->button, c.expected_button);
+    EXPECT_EQ(up->button, c.expected_button);
+    EXPECT_EQ((platform::Point{down->x, down->y}), (platform::Point{30, 40}));
+    EXPECT_EQ((platform::Point{up->x, up->y}), (platform::Point{30, 40}));
+    EXPECT_EQ(down->shift, c.expected_shift);
+    EXPECT_EQ(up->shift, c.expected_shift);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Buttons, SdlDisplayButtonTest,
+    ::testing::Values(ButtonCase{1, nullptr, platform::kLeftButton, 0},
+                      ButtonCase{3, nullptr, platform::kRightButton, 0},
+                      ButtonCase{2, nullptr, platform::kMiddleButton, 0},
+                      ButtonCase{1, "shift", platform::kLeftButton, platform::kShiftMask},
+                      ButtonCase{1, "ctrl", platform::kLeftButton, platform::kCtrlMask},
+                      ButtonCase{3, "alt", platform::kRightButton, platform::kAltMask}));
+
+TEST_F(SdlDisplayTest, ReleaseOutsideTheWindowStillArrives) {
+    show();
+    test_support::mouse_move(kSpec.x + 10, kSpec.y + 10);
+    test_support::mouse_down(1);
+    ASSERT_TRUE(wait_for(DisplayEvent::Kind::MouseDown));
+    test_support::mouse_move(kSpec.x + kSpec.width + 100, kSpec.y + 10);
+    test_support::mouse_up(1);
+    const auto up = wait_for(DisplayEvent::Kind::MouseUp);
+    ASSERT_TRUE(up);
+    EXPECT_EQ(up->button, platform::kLeftButton);
+    EXPECT_EQ(up->x, kSpec.width + 100) << "the position is in client pixels, outside the window";
+}
+
+TEST_F(SdlDisplayTest, MotionReportsTheHeldButtons) {
+    show();
+    test_support::mouse_move(kSpec.x + 10, kSpec.y + 10);
+    test_support::mouse_down(1);
+    ASSERT_TRUE(wait_for(DisplayEvent::Kind::MouseDown));
+    test_support::mouse_move(kSpec.x + 50, kSpec.y + 60);
+    std::optional<DisplayEvent> move;
+    while ((move = wait_for(DisplayEvent::Kind::MouseMove)) && !(move->x == 50 && move->y == 60)) {
+    }
+    test_support::mouse_up(1);
+    ASSERT_TRUE(move) << "no motion to (50, 60) arrived";
+    EXPECT_EQ(move->button, platform::kLeftButton);
+}
+
+TEST_F(SdlDisplayTest, ReshapeMovesAndResizesAndKeepsTheSizeFixed) {
+    const WindowId id = show();
+    const WindowSpec moved{kSpec.title, 300, 250, 420, 200};
+    display->reshape(moved);
+    const Rect wanted{moved.x, moved.y, moved.width, moved.height};
+    EXPECT_TRUE(test_support::eventually([&] { return test_support::window_geometry(id).rect() == wanted; }));
+    const auto hints = test_support::window_size_hints(id);
+    EXPECT_EQ(hints.min_size, std::pair(moved.width, moved.height));
+    EXPECT_EQ(hints.max_size, std::pair(moved.width, moved.height));
+
+    // As the runtime does: the frame of the new size right away, and again
+    // whenever the window is exposed.
+    const Bitmap frame = pattern(moved.width, moved.height, 7);
+    const Rect all = frame.bounds();
+    display->present(frame, std::span(&all, 1));
+    while (auto e = display->wait_event(display->now_ms() + 300))
+        if (e->kind == DisplayEvent::Kind::Expose) display->present(frame, std::span(&all, 1));
+    std::string diff;
+    test_support::eventually([&] {
+        diff = difference(test_support::screenshot(), frame, {moved.x, moved.y}, all);
+        return diff.empty();
+    });
+    EXPECT_EQ(diff, "");
+}
+
+TEST_F(SdlDisplayTest, UncoveredWindowIsExposedAndRedrawn) {
+    show();
+    const Bitmap frame = pattern(kSpec.width, kSpec.height, 3);
+    const Rect all = frame.bounds();
+    display->present(frame, std::span(&all, 1));
+    ASSERT_EQ(screen_shows(frame, all), "");
+    while (display->wait_event(display->now_ms() + 200)) {
+    }
+
+    // Another program's window over ours, then gone again.
+    {
+        test_support::Program cover({"xlogo", "-title", "cover", "-geometry",
+                                     "120x80+" + std::to_string(kSpec.x + 20) + "+" + std::to_string(kSpec.y + 30)});
+        ASSERT_TRUE(test_support::wait_for_window("cover")) << cover.err();
+    }
+    const auto exposed = wait_for(DisplayEvent::Kind::Expose);
+    ASSERT_TRUE(exposed) << "no Expose after the cover went";
+    display->present(frame, std::span(&all, 1));
+    EXPECT_EQ(screen_shows(frame, all), "");
+}
+
+TEST_F(SdlDisplayTest, TerminationSignalArrivesAsClose) {
+    // SIGTERM (and SIGINT) end the program the way closing its window does.
+    show();
+    ASSERT_EQ(kill(getpid(), SIGTERM), 0);
+    EXPECT_TRUE(wait_for(DisplayEvent::Kind::Close));
+}
+
+TEST_F(SdlDisplayTest, IdleWaitEndsAtTheDeadlineWithNothing) {
+    show();
+    // Whatever the window system still has to say about the new window is
+    // drained first; then nothing happens until the deadline.
+    std::optional<DisplayEvent> e;
+    for (int i = 0; i < 50; ++i) {
+        const std::uint64_t deadline = display->now_ms() + 200;
+        e = display->wait_event(deadline);
+        if (!e) {
+            EXPECT_GE(display->now_ms(), deadline) << "returned before its deadline";
+            break;
+        }
+    }
+    EXPECT_FALSE(e) << "events kept arriving from an idle window";
+}
+
+TEST_F(SdlDisplayTest, PastDeadlineReturnsNothing) {
+    show();
+    EXPECT_FALSE(display->wait_event(display->now_ms() - 1));
+}
+
+// Sets environment variables for the scope of a test and restores them.
+class ScopedEnvironment {
+public:
+    explicit ScopedEnvironment(const test_support::Environment& changes) {
+        for (const auto& [name, value] : changes) {
+            const char* old = getenv(name.c_str());
+            saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+            if (value)
+                setenv(name.c_str(), value->c_str(), 1);
+            else
+                unsetenv(name.c_str());
+        }
+    }
+    ~ScopedEnvironment() {
+        for (const auto& [name, value] : saved_) {
+            if (value)
+                setenv(name.c_str(), value->c_str(), 1);
+            else
+                unsetenv(name.c_str());
+        }
+    }
+
+private:
+    test_support::Environment saved_;
+};
+
+struct NoDisplayCase {
+    std::optional<std::string> display;
+    std::string reason;
+};
+
+void PrintTo(const NoDisplayCase& c, std::ostream* os) {
+    *os << "DISPLAY " << (c.display ? "\"" + *c.display + "\"" : std::string("unset"));
+}
+
+class SdlDisplayWithoutX : public ::testing::TestWithParam<NoDisplayCase> {};
+
+TEST_P(SdlDisplayWithoutX, OpeningFailsWithAClearReason) {
+    // As on a server without a desktop: SDL would otherwise settle for its
+    // invisible offscreen window.
+    const ScopedEnvironment environment(test_support::Environment{
+        {"DISPLAY", GetParam().display}, {"WAYLAND_DISPLAY", std::nullopt}, {"SDL_VIDEODRIVER", std::nullopt}});
+    try {
+        SdlDisplay display;
+        ADD_FAILURE() << "opened a display";
+    } catch (const platform::RuntimeError& e) {
+        EXPECT_EQ(e.number(), platform::ErrorNumber::DeviceUnavailable);
+        EXPECT_EQ(std::string(e.what()), "Cannot open the display: " + GetParam().reason);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Displays, SdlDisplayWithoutX,
+    ::testing::Values(NoDisplayCase{std::nullopt, "DISPLAY is not set"}, NoDisplayCase{"", "DISPLAY is not set"},
+                      NoDisplayCase{":987", "no window system answers at :987"}));
+
+}  // namespace
