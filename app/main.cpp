@@ -1,6 +1,7 @@
 // The sprite demonstration: one window, a wrap-around world seen through a
 // view, and a sprite moved over it with four arrow buttons.
 
+#include <clocale>
 #include <cstdio>
 #include <new>
 #include <string>
@@ -11,6 +12,9 @@
 
 int main(int, char**) {
     const std::string program = "sprite-demo";
+    // The user's character set, so that the window system gets the title as
+    // the user's locale writes it; the program formats no numbers or dates.
+    std::setlocale(LC_CTYPE, "");
     try {
         platform::SdlDisplay display;
         platform::Runtime runtime(display, platform::program_folder());

@@ -35,7 +35,9 @@ void CommandButton::mouse(DisplayEvent::Kind kind, int button, int shift, int x,
         case DisplayEvent::Kind::MouseDown:
             if (button == kLeftButton) {
                 left_held_ = true;
-                set_pressed(true);
+                // A captured button can take a press made over another
+                // control; it looks pressed only with the pointer over it.
+                set_pressed(o.contains(x, y));
             }
             if (OnMouseDown) OnMouseDown(index, b, s, fx, fy);
             break;

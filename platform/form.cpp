@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "platform/arith.h"
 #include "platform/control.h"
@@ -44,6 +45,17 @@ void add_rect(std::vector<Rect>& list, Rect r) {
         }
     }
     list.push_back(r);
+}
+
+// Whether a visible control made after `c` overlaps it: repainting `c` alone
+// would then draw it over that control.
+bool covered_by_later(const std::vector<Control*>& controls, const Control* c) {
+    auto it = std::find(controls.begin(), controls.end(), c);
+    if (it == controls.end()) return false;
+    const Rect r = c->outer_rect();
+    return std::any_of(std::next(it), controls.end(), [&r](const Control* later) {
+        return later->Visible() && !later->outer_rect().intersected(r).is_empty();
+    });
 }
 
 }  // namespace
@@ -227,6 +239,10 @@ void Form::fire_due_timers(std::uint64_t now) {
 
 void Form::flush(Display& display) {
     if (!shown_) return;
+    // Controls keep their order: one under a later control is drawn again
+    // with everything, so that the later one stays on top.
+    for (const Control* c : repaint_)
+        if (covered_by_later(controls_, c)) repaint_all_ = true;
     if (repaint_all_) repaint_all();
     for (Control* c : repaint_) {
         c->paint(frame_);

@@ -1,5 +1,6 @@
 #include "platform/gdi.h"
 
+#include <algorithm>
 #include <memory>
 #include <new>
 #include <unordered_map>
@@ -82,6 +83,23 @@ SurfaceView view_of(DcObject& dc) {
     return {bm->bitmap.get(), {0, 0}, bm->bitmap->bounds()};
 }
 
+// The part of the w x h block at (x, y) that lies in `clip`, and how far its
+// corner moved. Computed in 64 bits: a transfer may be asked for any 32-bit
+// position and size, and their sums must not overflow.
+struct Clipped {
+    Rect part;
+    std::int64_t dx = 0;
+    std::int64_t dy = 0;
+};
+Clipped clipped(std::int64_t x, std::int64_t y, std::int64_t w, std::int64_t h, const Rect& clip) {
+    const std::int64_t l = std::max<std::int64_t>(x, clip.x);
+    const std::int64_t t = std::max<std::int64_t>(y, clip.y);
+    const std::int64_t r = std::min<std::int64_t>(x + w, clip.right());
+    const std::int64_t b = std::min<std::int64_t>(y + h, clip.bottom());
+    if (r <= l || b <= t) return {};
+    return {{static_cast<int>(l), static_cast<int>(t), static_cast<int>(r - l), static_cast<int>(b - t)}, l - x, t - y};
+}
+
 }  // namespace
 
 HDC CreateCompatibleDC(HDC reference) {
@@ -156,15 +174,18 @@ std::int32_t BitBlt(HDC dst, std::int32_t x, std::int32_t y, std::int32_t w, std
     const SurfaceView sv = view_of(*s);
     if (!dv.bitmap || !sv.bitmap) return 0;
 
-    // The source is limited to its context's part of its bitmap; whatever is
-    // cut off there shifts the destination by as much.
-    const Rect wanted{sv.origin.x + sx, sv.origin.y + sy, w, h};
-    const Rect from = wanted.intersected(sv.clip);
-    if (from.is_empty()) return 1;
-    const Rect to{dv.origin.x + x + (from.x - wanted.x), dv.origin.y + y + (from.y - wanted.y), from.w, from.h};
+    // The source is limited to its context's part of its bitmap, and the
+    // destination to its own; whatever is cut off one side shifts the other
+    // by as much. Both then fit the bitmaps' int coordinates.
+    const Clipped from = clipped(std::int64_t{sv.origin.x} + sx, std::int64_t{sv.origin.y} + sy, w, h, sv.clip);
+    if (from.part.is_empty()) return 1;
+    const Clipped to = clipped(std::int64_t{dv.origin.x} + x + from.dx, std::int64_t{dv.origin.y} + y + from.dy,
+                               from.part.w, from.part.h, dv.clip.intersected(dv.bitmap->bounds()));
+    if (to.part.is_empty()) return 1;
+    const Point src_pos{from.part.x + static_cast<int>(to.dx), from.part.y + static_cast<int>(to.dy)};
 
     const ConversionColors colours{s->back, d->back, d->text};
-    const Rect drawn = bit_blt({*dv.bitmap, dv.clip}, to, *sv.bitmap, {from.x, from.y}, *op, colours);
+    const Rect drawn = bit_blt({*dv.bitmap, dv.clip}, to.part, *sv.bitmap, src_pos, *op, colours);
     if (d->surface && !drawn.is_empty()) d->surface->surface_drawn(drawn);
     return 1;
 }

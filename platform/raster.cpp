@@ -194,25 +194,24 @@ Rect stretch_blt(BlitTarget dst, const ScaledCopy& c, const Bitmap& src, RasterO
     const Rect d = Rect{xs.first, ys.first, xs.count, ys.count}.intersected(clip);
     if (d.is_empty()) return {};
 
-    // The source rectangle in whole pixels: those whose centres it covers.
-    const PixelSpan sxs = span_by_centres(c.x2, c.w2);
-    const PixelSpan sys = span_by_centres(c.y2, c.h2);
-    const Rect allowed = Rect{sxs.first, sys.first, sxs.count, sys.count}.intersected(src.bounds());
-    if (allowed.is_empty()) return {};
-
-    // Where each destination column and row reads; -1 where it would read
-    // outside the source rectangle.
-    auto map = [](int first, int n, double x1, double w1, double x2, double w2, int lo, int hi) {
+    // Where each destination column and row reads; -1 where the point it
+    // samples lies outside the source rectangle (as points, not by pixel
+    // centres, so an unscaled copy reads what `source_pixel` names) or its
+    // pixel outside the bitmap.
+    auto map = [](int first, int n, double x1, double w1, double x2, double w2, int size) {
         std::vector<int> at(static_cast<std::size_t>(n));
         const double scale = w2 / w1;
+        const double lo = std::min(x2, x2 + w2);
+        const double hi = std::max(x2, x2 + w2);
         for (int i = 0; i < n; ++i) {
-            const double v = std::floor(x2 + (first + i + 0.5 - x1) * scale);
-            at[static_cast<std::size_t>(i)] = (v >= lo && v < hi) ? static_cast<int>(v) : -1;
+            const double p = x2 + (first + i + 0.5 - x1) * scale;
+            const double v = std::floor(p);
+            at[static_cast<std::size_t>(i)] = (p >= lo && p < hi && v >= 0 && v < size) ? static_cast<int>(v) : -1;
         }
         return at;
     };
-    const std::vector<int> cols = map(d.x, d.w, c.x1, c.w1, c.x2, c.w2, allowed.x, allowed.right());
-    const std::vector<int> rows = map(d.y, d.h, c.y1, c.h1, c.y2, c.h2, allowed.y, allowed.bottom());
+    const std::vector<int> cols = map(d.x, d.w, c.x1, c.w1, c.x2, c.w2, src.width());
+    const std::vector<int> rows = map(d.y, d.h, c.y1, c.h1, c.y2, c.h2, src.height());
 
     // Gather each destination row's source pixels into a row of the source's
     // format, then combine it with the ordinary kernels, so that scaling

@@ -31,6 +31,8 @@ void Runtime::process_pending(Form& form) {
         handle(form, *e);
         form.flush(display_);
     }
+    // A closed window's timers stop with it, as they do in run().
+    if (closed_) return;
     form.fire_due_timers(display_.now_ms());
     form.flush(display_);
 }

@@ -1,0 +1,481 @@
+// The runtime over the headless display: Load before the window is shown,
+// failures that end the program, timers on the display's clock, mouse
+// routing with capture and the command button's pressed look, closing the
+// window, and presenting only what changed.
+
+#include "platform/runtime.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/command_button.h"
+#include "platform/error.h"
+#include "platform/form.h"
+#include "platform/headless_display.h"
+#include "platform/picture.h"
+#include "platform/picture_box.h"
+#include "platform/timer.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+using namespace platform;
+using test_support::make_bitmap;
+
+// A form whose Load event runs whatever the test gives it.
+class LoadForm : public Form {
+public:
+    using Form::Form;
+    std::function<void()> load;
+    void on_load() override {
+        if (load) load();
+    }
+};
+
+// ---------------------------------------------------------------------------
+// Start and failures
+
+TEST(RuntimeStart, LoadIsRaisedBeforeTheWindowIsShown) {
+    HeadlessDisplay display;
+    Runtime rt(display, ".");
+    LoadForm form(rt);
+    int loads = 0;
+    form.load = [&] {
+        ++loads;
+        EXPECT_EQ(display.shows(), 0);
+        EXPECT_FALSE(form.shown());
+        form.Caption("Loaded");
+    };
+    rt.start(form);
+    EXPECT_EQ(loads, 1);
+    EXPECT_EQ(display.shows(), 1);
+    EXPECT_EQ(display.window().title, "Loaded") << "the window shows what Load set up";
+}
+
+TEST(RuntimeStart, AFailureInLoadLeavesStartAndNoWindowIsShown) {
+    HeadlessDisplay display;
+    Runtime rt(display, ".");
+    LoadForm form(rt);
+    form.load = [] { raise(ErrorNumber::FileNotFound, "File not found: ./world.bmp"); };
+    try {
+        rt.start(form);
+        ADD_FAILURE() << "start() returned";
+    } catch (const RuntimeError& e) {
+        EXPECT_EQ(e.number(), ErrorNumber::FileNotFound);
+        EXPECT_STREQ(e.what(), "File not found: ./world.bmp");
+    }
+    EXPECT_EQ(display.shows(), 0);
+    EXPECT_FALSE(display.shown());
+    EXPECT_FALSE(form.shown());
+}
+
+TEST(RuntimeStart, FailureLineNamesProgramNumberAndMessage) {
+    EXPECT_EQ(failure_line("sprite-demo", RuntimeError(ErrorNumber::FileNotFound, "File not found: /x/world.bmp")),
+              "sprite-demo: error 53: File not found: /x/world.bmp");
+    EXPECT_EQ(failure_line("p", RuntimeError(ErrorNumber::InvalidPicture, "Invalid picture")),
+              "p: error 481: Invalid picture");
+}
+
+// ---------------------------------------------------------------------------
+// Timers
+
+class TimerForm : public Form {
+public:
+    explicit TimerForm(Runtime& rt) : Form(rt) {
+        timer.OnTimer = [this] { ++ticks; };
+        other.OnTimer = [this] { ++other_ticks; };
+        other.Enabled(false);
+    }
+    Timer timer{*this, "timeMover"};
+    Timer other{*this, "timeOther"};
+    int ticks = 0;
+    int other_ticks = 0;
+};
+
+class TimerTest : public ::testing::Test {
+protected:
+    void SetUp() override { rt.start(form); }
+    // Moves the clock and lets the runtime catch up.
+    void advance(std::uint64_t ms) {
+        display.advance(ms);
+        rt.process_pending(form);
+    }
+
+    HeadlessDisplay display;  // the clock starts at 1000
+    Runtime rt{display, "."};
+    TimerForm form{rt};
+    Timer& timer = form.timer;
+};
+
+TEST_F(TimerTest, TicksOncePerIntervalAsTheClockAdvances) {
+    timer.Interval(36);
+    advance(35);
+    EXPECT_EQ(form.ticks, 0) << "before the interval has passed";
+    advance(1);
+    EXPECT_EQ(form.ticks, 1);
+    for (int n = 2; n <= 5; ++n) {
+        advance(36);
+        EXPECT_EQ(form.ticks, n);
+    }
+    rt.process_pending(form);
+    EXPECT_EQ(form.ticks, 5) << "without the clock moving";
+}
+
+// A late tick does not move the cadence; a long delay gives one tick, not a
+// burst that makes up for the missed ones.
+TEST_F(TimerTest, KeepsCadenceAndNeverBursts) {
+    timer.Interval(36);
+    advance(41);  // 5 ms late
+    EXPECT_EQ(form.ticks, 1);
+    advance(31);  // 1072: the second tick is on time
+    EXPECT_EQ(form.ticks, 2);
+    advance(500);
+    EXPECT_EQ(form.ticks, 3);
+    advance(36);
+    EXPECT_EQ(form.ticks, 4);
+}
+
+TEST_F(TimerTest, DisabledTimerDoesNotTick) {
+    timer.Interval(36);
+    timer.Enabled(false);
+    advance(100);
+    EXPECT_EQ(form.ticks, 0);
+    EXPECT_EQ(timer.deadline(), std::nullopt);
+    EXPECT_EQ(form.next_deadline(), std::nullopt);
+}
+
+TEST_F(TimerTest, EnablingARunningTimerDoesNotRestartIt) {
+    timer.Interval(36);
+    advance(20);
+    timer.Enabled(true);
+    advance(16);
+    EXPECT_EQ(form.ticks, 1);
+}
+
+TEST_F(TimerTest, ReenablingAStoppedTimerStartsTheIntervalAnew) {
+    timer.Interval(36);
+    advance(20);
+    timer.Enabled(false);
+    advance(10);
+    timer.Enabled(true);  // at 1030
+    EXPECT_EQ(timer.deadline(), 1066u);
+    advance(35);
+    EXPECT_EQ(form.ticks, 0);
+    advance(1);
+    EXPECT_EQ(form.ticks, 1);
+}
+
+TEST_F(TimerTest, SettingTheIntervalStartsItAnew) {
+    timer.Interval(36);
+    advance(30);
+    timer.Interval(36);  // at 1030
+    advance(35);
+    EXPECT_EQ(form.ticks, 0);
+    advance(1);
+    EXPECT_EQ(form.ticks, 1);
+}
+
+TEST_F(TimerTest, IntervalZeroNeverTicks) {
+    timer.Interval(0);
+    for (int i = 0; i < 3; ++i) advance(1000);
+    EXPECT_EQ(form.ticks, 0);
+    EXPECT_EQ(timer.deadline(), std::nullopt);
+}
+
+TEST_F(TimerTest, IntervalOutOfRangeIsRefused) {
+    timer.Interval(36);
+    for (const std::int32_t ms : {-1, 65536, -65535, 1 << 30}) {
+        SCOPED_TRACE("Interval " + std::to_string(ms));
+        try {
+            timer.Interval(ms);
+            ADD_FAILURE() << "accepted";
+        } catch (const RuntimeError& e) {
+            EXPECT_EQ(e.number(), ErrorNumber::InvalidPropertyValue);
+        }
+        EXPECT_EQ(timer.Interval(), 36);
+    }
+    timer.Interval(65535);
+    EXPECT_EQ(timer.Interval(), 65535);
+}
+
+TEST_F(TimerTest, NextDeadlineIsTheEarliestTickOfAnEnabledTimer) {
+    EXPECT_EQ(form.next_deadline(), std::nullopt) << "no interval, and the other timer is off";
+    timer.Interval(50);
+    EXPECT_EQ(form.next_deadline(), 1050u);
+    form.other.Interval(20);
+    EXPECT_EQ(form.next_deadline(), 1050u) << "a disabled timer has no deadline";
+    form.other.Enabled(true);
+    EXPECT_EQ(form.next_deadline(), 1020u);
+    advance(20);
+    EXPECT_EQ(form.other_ticks, 1);
+    EXPECT_EQ(form.next_deadline(), 1040u);
+    advance(20);
+    EXPECT_EQ(form.next_deadline(), 1050u);
+}
+
+TEST_F(TimerTest, AFailureInATimerHandlerLeavesProcessPending) {
+    timer.Interval(10);
+    timer.OnTimer = [] { raise(ErrorNumber::Overflow, "Overflow"); };
+    display.advance(10);
+    try {
+        rt.process_pending(form);
+        ADD_FAILURE() << "process_pending() returned";
+    } catch (const RuntimeError& e) {
+        EXPECT_EQ(e.number(), ErrorNumber::Overflow);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Mouse routing
+
+// Two buttons of one control array, 20 x 20 pixels at (10, 10) and (40, 10),
+// on a form in pixels. Every mouse event a handler sees is logged.
+class ButtonForm : public Form {
+public:
+    explicit ButtonForm(Runtime& rt) : Form(rt) {
+        ScaleMode(3);
+        for (CommandButton* b : {&btn0, &btn1}) {
+            b->OnMouseDown = [this](std::int16_t i, std::int16_t button, std::int16_t shift, float x, float y) {
+                log.push_back(entry("down", i, button, shift, x, y));
+            };
+            b->OnMouseUp = [this](std::int16_t i, std::int16_t button, std::int16_t shift, float x, float y) {
+                log.push_back(entry("up", i, button, shift, x, y));
+            };
+        }
+        btn0.Move(10, 10, 20, 20);
+        btn1.Move(40, 10, 20, 20);
+    }
+    static std::string entry(const char* what, int i, int button, int shift, float x, float y) {
+        return std::string(what) + " " + std::to_string(i) + " b" + std::to_string(button) + " s" +
+               std::to_string(shift) + " " + std::to_string(static_cast<int>(x)) + "," +
+               std::to_string(static_cast<int>(y));
+    }
+    CommandButton btn0{*this, "btnGo", 0};
+    CommandButton btn1{*this, "btnGo", 1};
+    std::vector<std::string> log;
+};
+
+class MouseTest : public ::testing::Test {
+protected:
+    void SetUp() override { rt.start(form); }
+    void pump() { rt.process_pending(form); }
+    std::vector<std::string> take_log() { return std::exchange(form.log, {}); }
+
+    HeadlessDisplay display;
+    Runtime rt{display, "."};
+    ButtonForm form{rt};
+};
+
+using Log = std::vector<std::string>;
+
+TEST_F(MouseTest, APressAndItsReleaseGoToTheButtonWithItsIndex) {
+    display.press(15, 12, kLeftButton);
+    display.release(16, 13, kLeftButton);
+    display.press(45, 20, kRightButton, kShiftMask | kCtrlMask);
+    display.release(45, 20, kRightButton, kShiftMask | kCtrlMask);
+    pump();
+    EXPECT_EQ(take_log(), (Log{"down 0 b1 s0 5,2", "up 0 b1 s0 6,3", "down 1 b2 s3 5,10", "up 1 b2 s3 5,10"}));
+}
+
+TEST_F(MouseTest, MousePositionIsInTheFormsUnits) {
+    form.ScaleMode(1);
+    display.press(15, 12);
+    display.release(15, 12);
+    pump();
+    EXPECT_EQ(take_log(), (Log{"down 0 b1 s0 75,30", "up 0 b1 s0 75,30"}));
+}
+
+TEST_F(MouseTest, TheReleaseGoesToThePressedButtonWhereverThePointerIs) {
+    struct ReleaseCase {
+        const char* name;
+        int x, y;
+        Log want;
+    };
+    const ReleaseCase cases[] = {
+        {"over the button", 20, 20, {"down 0 b1 s0 10,10", "up 0 b1 s0 10,10"}},
+        {"outside every control", 200, 100, {"down 0 b1 s0 10,10", "up 0 b1 s0 190,90"}},
+        {"over the other button", 50, 20, {"down 0 b1 s0 10,10", "up 0 b1 s0 40,10"}},
+        {"outside the window", -5, -8, {"down 0 b1 s0 10,10", "up 0 b1 s0 -15,-18"}},
+    };
+    for (const ReleaseCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        display.press(20, 20);
+        display.move_pointer(c.x, c.y);
+        display.release(c.x, c.y);
+        pump();
+        EXPECT_EQ(take_log(), c.want);
+    }
+}
+
+// While one mouse button holds a control, the others go to it too, over
+// whatever control the pointer is; the capture ends with the last release.
+TEST_F(MouseTest, ASecondMouseButtonGoesToTheCapturedButton) {
+    display.press(15, 15, kLeftButton);
+    display.press(45, 15, kRightButton);
+    display.release(45, 15, kLeftButton);
+    display.release(45, 15, kRightButton);
+    display.press(45, 15, kMiddleButton);
+    display.release(45, 15, kMiddleButton);
+    pump();
+    EXPECT_EQ(take_log(), (Log{"down 0 b1 s0 5,5", "down 0 b2 s0 35,5", "up 0 b1 s0 35,5", "up 0 b2 s0 35,5",
+                               "down 1 b4 s0 5,5", "up 1 b4 s0 5,5"}));
+}
+
+TEST_F(MouseTest, PressesOutsideEveryButtonGoNowhere) {
+    display.press(5, 5);
+    display.release(15, 15);  // released over a button
+    display.press(35, 15, kRightButton);  // between the buttons
+    display.press(15, 15, kLeftButton);   // a second button over one
+    display.release(15, 15, kLeftButton);
+    display.release(15, 15, kRightButton);
+    pump();
+    EXPECT_EQ(take_log(), Log{});
+    display.press(15, 15);
+    display.release(15, 15);
+    pump();
+    EXPECT_EQ(take_log(), (Log{"down 0 b1 s0 5,5", "up 0 b1 s0 5,5"})) << "the buttons still work afterwards";
+}
+
+// The button looks pressed while the left mouse button holds it and the
+// pointer is over it, and the screen shows the pressed edge.
+TEST_F(MouseTest, PressedLookFollowsTheLeftButtonAndThePointer) {
+    struct Step {
+        const char* name;
+        std::function<void()> act;
+        bool pressed;
+    };
+    const Step steps[] = {
+        {"left press", [&] { display.press(15, 15); }, true},
+        {"pointer moves within", [&] { display.move_pointer(25, 25); }, true},
+        {"pointer leaves", [&] { display.move_pointer(100, 100); }, false},
+        {"pointer over the other button", [&] { display.move_pointer(45, 15); }, false},
+        {"pointer back", [&] { display.move_pointer(12, 12); }, true},
+        {"released", [&] { display.release(12, 12); }, false},
+        {"pointer moves after release", [&] { display.move_pointer(15, 15); }, false},
+        {"right press", [&] { display.press(15, 15, kRightButton); }, false},
+        {"right release", [&] { display.release(15, 15, kRightButton); }, false},
+        {"released off the button", [&] {
+             display.press(15, 15);
+             display.move_pointer(100, 100);
+             display.release(100, 100);
+         },
+         false},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.name);
+        s.act();
+        pump();
+        EXPECT_EQ(form.btn0.pressed(), s.pressed);
+        EXPECT_FALSE(form.btn1.pressed());
+        // The top-left pixel of the edge: white raised, dark shadow pressed.
+        EXPECT_EQ(display.screen().pixel(10, 10), s.pressed ? kButtonDarkShadow : kWhite);
+    }
+}
+
+// A left press that a captured button receives while the pointer is over
+// another control does not make it look pressed: the pointer is not over it.
+TEST_F(MouseTest, ALeftPressCapturedAwayFromTheButtonDoesNotLookPressed) {
+    display.press(15, 15, kRightButton);
+    display.move_pointer(45, 15);
+    display.press(45, 15, kLeftButton);
+    pump();
+    EXPECT_EQ(take_log(), (Log{"down 0 b2 s0 5,5", "down 0 b1 s0 35,5"}));
+    EXPECT_FALSE(form.btn0.pressed());
+    EXPECT_FALSE(form.btn1.pressed());
+    display.move_pointer(15, 15);
+    pump();
+    EXPECT_TRUE(form.btn0.pressed()) << "the left button holds it and the pointer is back over it";
+    display.release(15, 15, kLeftButton);
+    display.release(15, 15, kRightButton);
+    pump();
+    EXPECT_FALSE(form.btn0.pressed());
+}
+
+// ---------------------------------------------------------------------------
+// Closing
+
+TEST_F(MouseTest, CloseEndsProcessing) {
+    Timer timer(form, "timeMover");
+    int ticks = 0;
+    timer.OnTimer = [&] { ++ticks; };
+    timer.Interval(10);
+    display.advance(10);
+    display.close();
+    display.press(15, 15);  // after the window closed
+    pump();
+    EXPECT_TRUE(rt.closed());
+    EXPECT_EQ(take_log(), Log{});
+    EXPECT_EQ(ticks, 0) << "a closed window's timers do not tick";
+    display.advance(10);
+    pump();
+    EXPECT_EQ(take_log(), Log{});
+    EXPECT_EQ(ticks, 0);
+}
+
+TEST(RuntimeRun, RunHandlesEventsUntilTheWindowCloses) {
+    HeadlessDisplay display;
+    Runtime rt(display, ".");
+    ButtonForm form(rt);
+    display.press(15, 15);
+    display.release(15, 15);
+    display.close();
+    rt.run(form);
+    EXPECT_TRUE(rt.closed());
+    EXPECT_EQ(display.shows(), 1);
+    EXPECT_EQ(form.log, (Log{"down 0 b1 s0 5,5", "up 0 b1 s0 5,5"}));
+}
+
+// ---------------------------------------------------------------------------
+// Presenting
+
+// After the first paint only what changed goes to the screen: a 5 x 5 block
+// drawn on a picture box presents 25 pixels, not the window.
+TEST(RuntimePresent, OnlyChangedPixelsArePresented) {
+    for (const bool auto_redraw : {false, true}) {
+        SCOPED_TRACE(auto_redraw ? "AutoRedraw on" : "AutoRedraw off");
+        HeadlessDisplay display;
+        Runtime rt(display, ".");
+        Form form(rt);
+        form.ScaleMode(3);
+        PictureBox box(form, "picGameWindow");
+        box.ScaleMode(3);
+        box.Move(10, 10, 104, 54);
+        box.AutoRedraw(auto_redraw);
+        rt.start(form);
+        EXPECT_EQ(display.take_presented_pixels(), std::int64_t{448} * 160) << "the first paint";
+        rt.process_pending(form);
+        EXPECT_EQ(display.take_presented_pixels(), 0) << "nothing changed";
+
+        constexpr Color red = RGB(0xFF, 0, 0);
+        box.PaintPicture(Picture(make_bitmap(5, 5, [](int, int) { return red; })), 7, 3);
+        rt.process_pending(form);
+        EXPECT_EQ(display.take_presented_pixels(), 25);
+        EXPECT_EQ(display.screen().pixel(12 + 7, 12 + 3), red);
+        EXPECT_EQ(display.screen().pixel(12 + 11, 12 + 7), red);
+    }
+}
+
+// A button's new look presents the button alone.
+TEST_F(MouseTest, APressPresentsOnlyTheButton) {
+    display.take_presented_pixels();
+    display.press(15, 15);
+    pump();
+    EXPECT_EQ(display.take_presented_pixels(), 20 * 20);
+    display.release(15, 15);
+    pump();
+    EXPECT_EQ(display.take_presented_pixels(), 20 * 20);
+}
+
+TEST_F(MouseTest, AnUncoverRepaintsTheWholeWindow) {
+    display.take_presented_pixels();
+    display.uncover(0x00FF00FF);
+    pump();
+    EXPECT_EQ(display.take_presented_pixels(), std::int64_t{448} * 160);
+    EXPECT_EQ(display.screen().pixel(0, 0), kButtonFace);
+    EXPECT_EQ(display.screen().pixel(10, 10), kWhite);
+}
+
+}  // namespace
