@@ -1,5 +1,7 @@
 #include "tests/support/desktop.h"
 
+#include <algorithm>
+
 #include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -319,10 +321,15 @@ std::vector<WindowId> search(const std::vector<std::string>& criteria) {
 
 std::vector<WindowId> find_windows(const std::string& title) {
     // xdotool's own name search reads WM_NAME, where SDL leaves the title
-    // mangled into Latin-1 in the C locale, so every named window is listed
-    // and its UTF-8 title (_NET_WM_NAME) compared exactly.
+    // mangled into Latin-1 when the program runs in the C locale, so every
+    // named window is listed and its UTF-8 title compared exactly.
+    // A window whose WM_NAME is stored as UTF-8 matches no name pattern of
+    // xdotool at all, so windows are also found by their class.
+    std::vector<WindowId> candidates = search({"--name", "."});
+    for (WindowId id : search({"--class", "."}))
+        if (std::find(candidates.begin(), candidates.end(), id) == candidates.end()) candidates.push_back(id);
     std::vector<WindowId> ids;
-    for (WindowId id : search({"--name", "."}))
+    for (WindowId id : candidates)
         if (window_title(id) == title) ids.push_back(id);
     return ids;
 }
