@@ -250,4 +250,21 @@ TEST_F(PalletTransTest, EachProcedureGivesTheWorkSurfaceBackAndFreesWhatItMade) 
     }
 }
 
+
+// A graphics call that fails must not pass for a mask: without a sprite
+// picture there is no bitmap to make, and the failure is reported after
+// what was made is freed, instead of a wrong mask being handed on.
+TEST_F(PalletTransTest, AFailingGraphicsCallIsReportedAndLeavesNothingBehind) {
+    const std::size_t live = platform::gdi::live_objects();
+    bench.sprite.Picture(platform::Picture());
+    try {
+        PalletTrans::MakeMask(bench.work, bench.sprite, bench.mask, kKey);
+        ADD_FAILURE() << "MakeMask made a mask of nothing";
+    } catch (const platform::RuntimeError& e) {
+        EXPECT_NE(std::string(e.what()).find("mask"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(platform::gdi::live_objects(), live);
+    EXPECT_TRUE(bench.mask.Picture().empty()) << "no mask was handed on";
+}
+
 }  // namespace
