@@ -164,31 +164,34 @@ void frmBase::btnGo_MouseUp(std::int16_t, std::int16_t Button, std::int16_t, flo
     if (Button == 1) timeMover.Enabled(false);
 }
 
+namespace {
+
+// One axis of a step. The box takes its new place `next` if it lies wholly
+// inside the view on this axis; otherwise it stays and the world scrolls 4
+// pixels the way `next` went (its sign decides, not the step's), wrapping at
+// the world's edge, where an offset equal to the map size is kept. Returns
+// whether the world scrolled.
+bool MoveOrScroll(float next, float& place, float box, float view, float& offset, float map) {
+    if (next >= 0 && chk(next + box) <= view) {
+        place = next;
+        return false;
+    }
+    offset = next < 0 ? chk(offset - 4) : chk(offset + 4);
+    if (offset < 0) offset = chk(map + offset);
+    if (offset > map) offset = chk(offset - map);
+    return true;
+}
+
+}  // namespace
+
 // One step: the box moves 4 pixels, or, where it would leave the view, stays
-// and the world scrolls 4 pixels instead, wrapping at the world's edges.
+// and the world scrolls 4 pixels instead. Both new coordinates are computed
+// before anything changes; the horizontal axis goes first.
 void frmBase::timeMover_Timer() {
-    bool redraw = false;
     const float NewX = chk(platform::i16(StepX * 4) + BoxX);
     const float NewY = chk(platform::i16(StepY * 4) + BoxY);
-
-    if (NewX >= 0 && chk(NewX + BoxWidth) <= ViewWidth) {
-        BoxX = NewX;
-    } else {
-        OffsetX = NewX < 0 ? chk(OffsetX - 4) : chk(OffsetX + 4);
-        if (OffsetX < 0) OffsetX = chk(MapWidth + OffsetX);
-        if (OffsetX > MapWidth) OffsetX = chk(OffsetX - MapWidth);
-        redraw = true;
-    }
-
-    if (NewY >= 0 && chk(NewY + BoxHeight) <= ViewHeight) {
-        BoxY = NewY;
-    } else {
-        OffsetY = NewY < 0 ? chk(OffsetY - 4) : chk(OffsetY + 4);
-        if (OffsetY < 0) OffsetY = chk(MapHeight + OffsetY);
-        if (OffsetY > MapHeight) OffsetY = chk(OffsetY - MapHeight);
-        redraw = true;
-    }
-
+    bool redraw = MoveOrScroll(NewX, BoxX, BoxWidth, ViewWidth, OffsetX, MapWidth);
+    redraw = MoveOrScroll(NewY, BoxY, BoxHeight, ViewHeight, OffsetY, MapHeight) || redraw;
     if (redraw) DrawWorld();
     DrawVimo();
 }
