@@ -10,8 +10,11 @@
 
 #include "platform/color.h"
 #include "platform/error.h"
+#include "tests/support/describe.h"
 
 namespace {
+
+using test_support::hex;
 
 using platform::Bitmap;
 using platform::Color;
@@ -21,12 +24,6 @@ using platform::kWhite;
 using platform::PixelFormat;
 using platform::RGB;
 using platform::RuntimeError;
-
-std::string hex(Color c) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "0x%08X", c);
-    return buf;
-}
 
 std::string rows(const Bitmap& b) {
     std::string s;

@@ -20,8 +20,12 @@
 #include "platform/color.h"
 #include "platform/raster.h"
 #include "platform/rect.h"
+#include "tests/support/describe.h"
 
 namespace {
+
+using test_support::hex;
+using test_support::text;
 
 using namespace platform::gdi;
 using platform::Bitmap;
@@ -31,18 +35,6 @@ using platform::kWhite;
 using platform::Point;
 using platform::Rect;
 using platform::RGB;
-
-std::string hex(Color c) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "0x%08X", c);
-    return buf;
-}
-
-std::string text(const Rect& r) {
-    std::ostringstream s;
-    s << "{x " << r.x << ", y " << r.y << ", w " << r.w << ", h " << r.h << "}";
-    return s.str();
-}
 
 // The pixels of a bitmap, row by row, as text.
 std::string pixels(const Bitmap& b) {

@@ -18,8 +18,12 @@
 #include "platform/bitmap.h"
 #include "platform/color.h"
 #include "platform/rect.h"
+#include "tests/support/describe.h"
 
 namespace {
+
+using test_support::hex;
+using test_support::text;
 
 using platform::Bitmap;
 using platform::BlitTarget;
@@ -37,18 +41,6 @@ using platform::ScaledCopy;
 
 // ---------------------------------------------------------------------------
 // Fixtures and messages
-
-std::string hex(Color c) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "0x%08X", c);
-    return buf;
-}
-
-std::string text(const Rect& r) {
-    std::ostringstream s;
-    s << "{x " << r.x << ", y " << r.y << ", w " << r.w << ", h " << r.h << "}";
-    return s.str();
-}
 
 // A w x h bitmap whose pixels are given row by row; for monochrome, white
 // sets a 1 and black a 0.

@@ -14,8 +14,11 @@
 #include "platform/picture_box.h"
 #include "platform/runtime.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/describe.h"
 
 namespace {
+
+using test_support::hex;
 
 using platform::Bitmap;
 using platform::Color;
@@ -24,12 +27,6 @@ using platform::RGB;
 constexpr Color kKey = 0x00FF0000;  // pure blue, the key colour
 constexpr Color kWhite = 0x00FFFFFF;
 constexpr Color kBlack = 0x00000000;
-
-std::string hex(Color c) {
-    char s[16];
-    std::snprintf(s, sizeof s, "0x%08X", c);
-    return s;
-}
 
 // A form with nothing but what the procedures touch: the work surface and
 // the sprite, mask and variant images, all measured in pixels. It is never
