@@ -75,9 +75,10 @@ protected:
         return *id;
     }
 
-    // The next event of `kind`, skipping others, within a few seconds.
+    // The next event of `kind`, skipping others. The bound is generous: on a
+    // loaded machine the X server and xdotool can take seconds to answer.
     std::optional<DisplayEvent> wait_for(DisplayEvent::Kind kind) {
-        const std::uint64_t deadline = display->now_ms() + 5000;
+        const std::uint64_t deadline = display->now_ms() + 15000;
         while (auto e = display->wait_event(deadline))
             if (e->kind == kind) return e;
         return std::nullopt;
