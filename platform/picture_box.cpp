@@ -10,6 +10,34 @@
 
 namespace platform {
 
+namespace {
+
+// Coordinates of an unscaled copy below this size are whole pixels exactly
+// when they are whole numbers, and sums of two of them stay inside the range
+// that span_by_centres and source_pixel hold coordinates to.
+constexpr double kWholeLimit = 1 << 28;
+
+bool whole(double v) { return v > -kWholeLimit && v < kWholeLimit && v == static_cast<double>(static_cast<int>(v)); }
+
+// Where an unscaled copy of the sw x sh part at (sx, sy) lands when drawn at
+// (dx, dy): the destination pixels whose centres it covers, and the source
+// pixel the first of them reads. Whole-number coordinates, the usual case,
+// are their own answer; the rounding is needed only for fractions.
+struct Placement {
+    Rect to;
+    Point from;
+};
+Placement place_unscaled(double dx, double dy, double sx, double sy, double sw, double sh) {
+    if (whole(dx) && whole(dy) && whole(sx) && whole(sy) && whole(sw) && whole(sh))
+        return {{static_cast<int>(dx), static_cast<int>(dy), static_cast<int>(sw), static_cast<int>(sh)},
+                {static_cast<int>(sx), static_cast<int>(sy)}};
+    const PixelSpan xs = span_by_centres(dx, sw);
+    const PixelSpan ys = span_by_centres(dy, sh);
+    return {{xs.first, ys.first, xs.count, ys.count}, {source_pixel(xs.first, sx - dx), source_pixel(ys.first, sy - dy)}};
+}
+
+}  // namespace
+
 PictureBox::PictureBox(Form& form, std::string name) : Control(form, std::move(name)) {}
 
 PictureBox::~PictureBox() {
@@ -178,11 +206,8 @@ void PictureBox::PaintPicture(const ::platform::Picture& picture, float x1, floa
     Rect drawn;
     if (dw == sw && dh == sh) {
         if (sw <= 0 || sh <= 0) return;
-        const PixelSpan xs = span_by_centres(dx, sw);
-        const PixelSpan ys = span_by_centres(dy, sh);
-        const Point from{source_pixel(xs.first, sx - dx), source_pixel(ys.first, sy - dy)};
-        const Rect to{xs.first + v.origin.x, ys.first + v.origin.y, xs.count, ys.count};
-        drawn = bit_blt(target, to, *pic, from, *op, colours);
+        const Placement at = place_unscaled(dx, dy, sx, sy, sw, sh);
+        drawn = bit_blt(target, at.to.translated(v.origin.x, v.origin.y), *pic, at.from, *op, colours);
     } else {
         const ScaledCopy copy{dx + v.origin.x, dy + v.origin.y, dw, dh, sx, sy, sw, sh};
         drawn = stretch_blt(target, copy, *pic, *op, colours);

@@ -1,12 +1,17 @@
 #include "platform/picture_file.h"
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -46,28 +51,31 @@ void check_masks_known(const bmp::Layout& layout, const std::string& name) {
     refuse(name, std::string(text) + " are not a layout this program reads");
 }
 
-// Precondition: `bytes` passed check_bmp_header, so SDL allocates no more than
-// the header's sizes allow.
-Surface load_with_sdl(std::span<const std::uint8_t> bytes, const bmp::Layout& layout, const std::string& name) {
+// Fills `into` with the file's bytes from `offset` on, or raises.
+using ReadAt = std::function<void(std::size_t offset, std::span<std::uint8_t> into)>;
+
+// Precondition: `bytes` passed check_bmp_header (or is a band cut from such a
+// file), so SDL allocates no more than the header's sizes allow.
+Surface load_with_sdl(std::span<const std::uint8_t> bytes, int width, int height, const std::string& name) {
     static_assert(bmp::kMaxFileBytes <= static_cast<std::uint64_t>(INT32_MAX));
     SDL_RWops* source = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     if (source == nullptr) refuse(name, "its bytes could not be handed to the decoder" + sdl_reason());
     Surface surface(SDL_LoadBMP_RW(source, 1));
     if (!surface) refuse(name, "its pixel data could not be decoded" + sdl_reason());
-    if (surface->w != layout.width || surface->h != layout.height)
+    if (surface->w != width || surface->h != height)
         refuse(name, "it was decoded as " + std::to_string(surface->w) + " x " + std::to_string(surface->h) +
-                         " pixels instead of the " + std::to_string(layout.width) + " x " +
-                         std::to_string(layout.height) + " its header claims");
+                         " pixels instead of the " + std::to_string(width) + " x " + std::to_string(height) +
+                         " its header claims");
     return surface;
 }
 
 // SDL's fast path from 5-6-5 pixels loses the low bit of green (white comes
 // out 0xFFFEFF), so 16-bit pixels are widened one at a time by SDL_GetRGB,
 // which takes every full channel to 255.
-void widen_16bit(const SDL_Surface& from, Bitmap& to) {
+void widen_16bit(const SDL_Surface& from, Bitmap& to, int first_row) {
     for (int y = 0; y < from.h; ++y) {
         const auto* src = reinterpret_cast<const Uint16*>(static_cast<const Uint8*>(from.pixels) + y * from.pitch);
-        std::uint32_t* dst = to.row32(y);
+        std::uint32_t* dst = to.row32(first_row + y);
         for (int x = 0; x < from.w; ++x) {
             Uint8 r = 0, g = 0, b = 0;
             SDL_GetRGB(src[x], from.format, &r, &g, &b);
@@ -76,29 +84,102 @@ void widen_16bit(const SDL_Surface& from, Bitmap& to) {
     }
 }
 
-// Converts straight into the bitmap's own rows, so the largest picture needs
-// its decoded surface and the bitmap, not a third converted copy. The copy
-// ignores alpha (no blending), so a 32-bit file with an alpha channel keeps
-// its colours exactly.
-void blit_into(SDL_Surface& from, Bitmap& to, const std::string& name) {
-    Surface target(SDL_CreateRGBSurfaceWithFormatFrom(to.row32(0), to.width(), to.height(), 32, to.width() * 4,
+// Converts straight into the bitmap's own rows, so that no third converted
+// copy is made. The copy ignores alpha (no blending), so a 32-bit file with
+// an alpha channel keeps its colours exactly.
+void blit_into(SDL_Surface& from, Bitmap& to, int first_row, const std::string& name) {
+    Surface target(SDL_CreateRGBSurfaceWithFormatFrom(to.row32(first_row), to.width(), from.h, 32, to.width() * 4,
                                                       SDL_PIXELFORMAT_XBGR8888));
     if (!target || SDL_SetSurfaceBlendMode(&from, SDL_BLENDMODE_NONE) != 0 ||
         SDL_BlitSurface(&from, nullptr, target.get(), nullptr) != 0)
         refuse(name, "its pixels could not be converted to colours" + sdl_reason());
 }
 
-Bitmap to_bitmap(SDL_Surface& surface, const std::string& name) {
-    Bitmap out(surface.w, surface.h);
+// Converts a decoded surface into the bitmap's rows from `first_row` on.
+void convert_rows(SDL_Surface& surface, Bitmap& to, int first_row, const std::string& name) {
     if (surface.format->BytesPerPixel == 2)
-        widen_16bit(surface, out);
+        widen_16bit(surface, to, first_row);
     else
-        blit_into(surface, out, name);
-    for (int y = 0; y < out.height(); ++y) {
-        std::uint32_t* row = out.row32(y);
-        for (int x = 0; x < out.width(); ++x) row[x] &= kColorMask;  // the unused byte, opaque
+        blit_into(surface, to, first_row, name);
+    for (int y = first_row; y < first_row + surface.h; ++y) {
+        std::uint32_t* row = to.row32(y);
+        for (int x = 0; x < to.width(); ++x) row[x] &= kColorMask;  // the unused byte, opaque
+    }
+}
+
+// A large uncompressed picture is decoded a band of rows at a time, so that
+// beside the finished bitmap only one band is held: its bytes of the file
+// and SDL's surface of it, about a mebibyte each. Each band goes to SDL as a
+// file of its own: the original headers and colour table, with the height of
+// the band, followed by the band's rows. Pictures of one band or less, and
+// RLE pictures, whose data cannot be cut into rows, are decoded whole.
+constexpr std::int64_t kBandPixels = std::int64_t{1} << 18;
+// Headers, colour table and whatever lies between them and the pixels are
+// copied into every band; a file with far more of that than this is decoded
+// whole.
+constexpr std::uint32_t kMostBandHeaderBytes = 1u << 16;
+
+std::size_t stored_row_bytes(const bmp::Layout& l) {
+    return (static_cast<std::size_t>(l.width) * static_cast<std::size_t>(l.bits_per_pixel) + 31) / 32 * 4;
+}
+
+// How many rows a band holds, or 0 when the picture is decoded whole.
+int band_rows(const bmp::Layout& l) {
+    if (l.compression != bmp::Compression::None && l.compression != bmp::Compression::BitFields) return 0;
+    if (l.pixel_offset > kMostBandHeaderBytes) return 0;
+    const auto rows = static_cast<int>(std::max<std::int64_t>(1, kBandPixels / l.width));
+    return rows < l.height ? rows : 0;
+}
+
+void put_le(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) b[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+
+// The height field of the headers in `head`, set to a band of `rows` rows
+// stored in the picture's own order. The core header holds a 16-bit height
+// (and is always bottom-up); the others a signed 32-bit one, negative for
+// rows stored top-down.
+void set_band_height(std::vector<std::uint8_t>& head, const bmp::Layout& l, int rows) {
+    constexpr std::size_t kCoreHeightAt = 20;
+    constexpr std::size_t kHeightAt = 22;
+    if (l.info_size == 12)
+        put_le(head, kCoreHeightAt, static_cast<std::uint32_t>(rows), 2);
+    else
+        put_le(head, kHeightAt, static_cast<std::uint32_t>(l.top_down ? -rows : rows), 4);
+}
+
+// `head` is the file up to its pixel data: headers, colour table and
+// whatever lies between them.
+Bitmap decode_in_bands(std::span<const std::uint8_t> head, const bmp::Layout& l, int rows_per_band,
+                       const ReadAt& read_at, const std::string& name) {
+    Bitmap out(l.width, l.height);
+    const std::size_t row_bytes = stored_row_bytes(l);
+    std::vector<std::uint8_t> band(head.begin(), head.end());
+    // Bands follow the file's order; a bottom-up file's first rows are the
+    // bottom of the picture.
+    for (int first = 0; first < l.height; first += rows_per_band) {
+        const int rows = std::min(rows_per_band, l.height - first);
+        band.resize(head.size() + static_cast<std::size_t>(rows) * row_bytes);
+        read_at(head.size() + static_cast<std::size_t>(first) * row_bytes, std::span(band).subspan(head.size()));
+        set_band_height(band, l, rows);
+        Surface surface = load_with_sdl(band, l.width, rows, name);
+        convert_rows(*surface, out, l.top_down ? first : l.height - first - rows, name);
     }
     return out;
+}
+
+Bitmap bitmap_of(SDL_Surface& surface, const std::string& name) {
+    Bitmap out(surface.w, surface.h);
+    convert_rows(surface, out, 0, name);
+    return out;
+}
+
+// The layout of a file that may be handed to the decoder, or the refusal.
+bmp::Layout checked_layout(std::span<const std::uint8_t> file, const std::string& name) {
+    const bmp::HeaderCheck check = bmp::check_bmp_header(file);
+    if (!check.layout) refuse(name, check.fault);
+    check_masks_known(*check.layout, name);
+    return *check.layout;
 }
 
 // Finds out whether `path` names a readable ordinary file and how long it is,
@@ -116,31 +197,105 @@ std::uintmax_t readable_size(const std::string& path) {
     return size;
 }
 
-std::vector<std::uint8_t> read_bytes(const std::string& path) {
-    const std::uintmax_t size = readable_size(path);
-    if (const auto fault = bmp::file_length_fault(size)) refuse(path, *fault);
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        const std::string reason = std::strerror(errno);
-        fail(ErrorNumber::PathFileAccess, path, "the file cannot be opened (" + reason + ")");
+// An open bitmap file. Its header is checked through a read-only mapping of
+// the whole file, which reads only the pages the check looks at; its pixels
+// are read with ordinary reads, all at once or a band at a time, so that a
+// large picture never holds its whole file beside its bitmap, and a file cut
+// short while it is read is an error like any other.
+class BitmapFile {
+public:
+    explicit BitmapFile(const std::string& path) : path_(path) {
+        if (const auto fault = bmp::file_length_fault(readable_size(path))) refuse(path, *fault);
+        fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd_ < 0) fail_with_errno("the file cannot be opened");
+        struct stat info {};
+        if (::fstat(fd_, &info) != 0) close_and_fail("its size cannot be read");
+        size_ = static_cast<std::size_t>(info.st_size);
+        // The file may have grown since it was first looked at.
+        if (const auto fault = bmp::file_length_fault(size_)) {
+            ::close(fd_);
+            refuse(path, *fault);
+        }
+        if (size_ > 0) {
+            map_ = ::mmap(nullptr, size_, PROT_READ, MAP_PRIVATE, fd_, 0);
+            if (map_ == MAP_FAILED) close_and_fail("the file cannot be read");
+        }
     }
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
-    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (in.gcount() != static_cast<std::streamsize>(bytes.size()))
-        fail(ErrorNumber::PathFileAccess, path, "the file could not be read to its end");
-    return bytes;
-}
+    ~BitmapFile() {
+        if (size_ > 0) ::munmap(map_, size_);
+        ::close(fd_);
+    }
+    BitmapFile(const BitmapFile&) = delete;
+    BitmapFile& operator=(const BitmapFile&) = delete;
+
+    // The whole file, for the header check; only the pages read are loaded.
+    std::span<const std::uint8_t> mapped() const {
+        if (size_ == 0) return {};
+        return {static_cast<const std::uint8_t*>(map_), size_};
+    }
+
+    void read_at(std::size_t offset, std::span<std::uint8_t> into) const {
+        while (!into.empty()) {
+            const ssize_t got = ::pread(fd_, into.data(), into.size(), static_cast<off_t>(offset));
+            if (got < 0 && errno == EINTR) continue;
+            if (got < 0) fail_with_errno("the file cannot be read");
+            if (got == 0) fail(ErrorNumber::PathFileAccess, path_, "the file could not be read to its end");
+            into = into.subspan(static_cast<std::size_t>(got));
+            offset += static_cast<std::size_t>(got);
+        }
+    }
+
+    std::vector<std::uint8_t> read_all() const {
+        std::vector<std::uint8_t> bytes(size_);
+        read_at(0, bytes);
+        return bytes;
+    }
+
+private:
+    [[noreturn]] void fail_with_errno(const std::string& what) const {
+        const std::string reason = std::strerror(errno);
+        fail(ErrorNumber::PathFileAccess, path_, what + " (" + reason + ")");
+    }
+    [[noreturn]] void close_and_fail(const std::string& what) const {
+        const int error = errno;
+        ::close(fd_);
+        errno = error;
+        fail_with_errno(what);
+    }
+
+    std::string path_;
+    int fd_ = -1;
+    std::size_t size_ = 0;
+    void* map_ = nullptr;
+};
 
 }  // namespace
 
 Bitmap decode_bitmap(std::span<const std::uint8_t> bytes, const std::string& name) {
-    const bmp::HeaderCheck check = bmp::check_bmp_header(bytes);
-    if (!check.layout) refuse(name, check.fault);
-    check_masks_known(*check.layout, name);
-    Surface surface = load_with_sdl(bytes, *check.layout, name);
-    return to_bitmap(*surface, name);
+    const bmp::Layout layout = checked_layout(bytes, name);
+    if (const int rows = band_rows(layout)) {
+        const ReadAt copy = [bytes](std::size_t offset, std::span<std::uint8_t> into) {
+            std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(offset), into.size(), into.begin());
+        };
+        return decode_in_bands(bytes.first(layout.pixel_offset), layout, rows, copy, name);
+    }
+    return bitmap_of(*load_with_sdl(bytes, layout.width, layout.height, name), name);
 }
 
-Bitmap read_bitmap_file(const std::string& path) { return decode_bitmap(read_bytes(path), path); }
+Bitmap read_bitmap_file(const std::string& path) {
+    const BitmapFile file(path);
+    const bmp::Layout layout = checked_layout(file.mapped(), path);
+    if (const int rows = band_rows(layout)) {
+        const ReadAt read = [&file](std::size_t offset, std::span<std::uint8_t> into) { file.read_at(offset, into); };
+        return decode_in_bands(file.mapped().first(layout.pixel_offset), layout, rows, read, path);
+    }
+    // Decoded whole; the file's bytes go before the bitmap is made.
+    Surface surface;
+    {
+        const std::vector<std::uint8_t> bytes = file.read_all();
+        surface = load_with_sdl(bytes, layout.width, layout.height, path);
+    }
+    return bitmap_of(*surface, path);
+}
 
 }  // namespace platform

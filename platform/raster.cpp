@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <vector>
 
 namespace platform {
@@ -26,57 +25,125 @@ RasterOp::Kind kind_for(std::uint8_t truth) {
     }
 }
 
-// The row kernels. Each combines n pixels of one source row into one
-// destination row; `mask` holds the bits of a pixel (24 for colour, 1 for
-// monochrome) so that NOT and the table never set bits outside it. The rows
-// never overlap: overlapping transfers go through a copy first.
-template <typename T>
-using RowKernel = void (*)(T* __restrict d, const T* __restrict s, int n, T mask, std::uint8_t truth);
+// The pixel operations of the kernels: each combines a destination value d
+// with a source value s. `mask` holds the bits of a pixel (24 for colour, 1
+// for monochrome), so that NOT and the table never set bits outside it.
 
+// The copy keeps the source bits that its truth table turns into ones, which
+// for a copy is all of them. Holding that as a value known only at run time
+// keeps the copy a vector loop like the others: a plain assignment would
+// become a memcpy call per row, which costs more than the short rows of a
+// sprite box and, for long rows, takes a string-move path that some
+// processors run at a tenth of the speed when both rows start at the same
+// offset in their pages, as rows of bitmaps of equal width do.
 template <typename T>
-void row_copy(T* __restrict d, const T* __restrict s, int n, T, std::uint8_t) {
-    std::memcpy(d, s, static_cast<std::size_t>(n) * sizeof(T));
-}
+struct CopyPixels {
+    CopyPixels(T, std::uint8_t truth) : ones((truth & 4) ? static_cast<T>(~T{0}) : T{0}) {}
+    T operator()(T, T s) const { return s & ones; }
+    T ones;
+};
 template <typename T>
-void row_and(T* __restrict d, const T* __restrict s, int n, T, std::uint8_t) {
-    for (int i = 0; i < n; ++i) d[i] &= s[i];
-}
+struct AndPixels {
+    AndPixels(T, std::uint8_t) {}
+    T operator()(T d, T s) const { return d & s; }
+};
 template <typename T>
-void row_or(T* __restrict d, const T* __restrict s, int n, T, std::uint8_t) {
-    for (int i = 0; i < n; ++i) d[i] |= s[i];
-}
+struct OrPixels {
+    OrPixels(T, std::uint8_t) {}
+    T operator()(T d, T s) const { return d | s; }
+};
 template <typename T>
-void row_xor(T* __restrict d, const T* __restrict s, int n, T, std::uint8_t) {
-    for (int i = 0; i < n; ++i) d[i] ^= s[i];
-}
+struct XorPixels {
+    XorPixels(T, std::uint8_t) {}
+    T operator()(T d, T s) const { return d ^ s; }
+};
 template <typename T>
-void row_not_copy(T* __restrict d, const T* __restrict s, int n, T mask, std::uint8_t) {
-    for (int i = 0; i < n; ++i) d[i] = static_cast<T>(~s[i] & mask);
-}
+struct NotCopyPixels {
+    NotCopyPixels(T m, std::uint8_t) : mask(m) {}
+    T operator()(T, T s) const { return static_cast<T>(~s & mask); }
+    T mask;
+};
 template <typename T>
-void row_table(T* __restrict d, const T* __restrict s, int n, T mask, std::uint8_t truth) {
-    const T m0 = (truth & 1) ? mask : 0;  // s = 0, d = 0
-    const T m1 = (truth & 2) ? mask : 0;  // s = 0, d = 1
-    const T m2 = (truth & 4) ? mask : 0;  // s = 1, d = 0
-    const T m3 = (truth & 8) ? mask : 0;  // s = 1, d = 1
-    for (int i = 0; i < n; ++i) {
-        const T sv = s[i];
-        const T dv = d[i];
-        d[i] = static_cast<T>(((~sv & ~dv & m0) | (~sv & dv & m1) | (sv & ~dv & m2) | (sv & dv & m3)) & mask);
+struct TablePixels {
+    TablePixels(T m, std::uint8_t truth)
+        : mask(m),
+          m0((truth & 1) ? m : 0),  // s = 0, d = 0
+          m1((truth & 2) ? m : 0),  // s = 0, d = 1
+          m2((truth & 4) ? m : 0),  // s = 1, d = 0
+          m3((truth & 8) ? m : 0) {}  // s = 1, d = 1
+    T operator()(T d, T s) const {
+        return static_cast<T>(((~s & ~d & m0) | (~s & d & m1) | (s & ~d & m2) | (s & d & m3)) & mask);
     }
+    T mask, m0, m1, m2, m3;
+};
+
+// One row: n pixels of a source row combined into a destination row. The
+// rows never overlap (overlapping transfers go through a copy first), which
+// `restrict` tells the compiler, so the loop vectorises without a run-time
+// overlap test.
+template <typename T, typename Op>
+[[gnu::always_inline]] inline void combine_row(T* __restrict d, const T* __restrict s, int n, Op op) {
+#pragma GCC unroll 4
+    for (int i = 0; i < n; ++i) d[i] = op(d[i], s[i]);
 }
 
+// A block kernel: h rows of w pixels, rows `*_pitch` pixels apart. The
+// kernel is chosen once per transfer; the loops are compiled twice, for the
+// SSE2 that every x86-64 has and for AVX2, taken when the processor has it.
 template <typename T>
-RowKernel<T> kernel_for(RasterOp::Kind kind) {
+using BlockKernel = void (*)(T* d, std::ptrdiff_t d_pitch, const T* s, std::ptrdiff_t s_pitch, int w, int h,
+                             T mask, std::uint8_t truth);
+
+template <typename T, template <typename> class Op>
+[[gnu::always_inline]] inline void combine_block(T* d, std::ptrdiff_t d_pitch, const T* s, std::ptrdiff_t s_pitch,
+                                                 int w, int h, T mask, std::uint8_t truth) {
+    const Op<T> op(mask, truth);
+    for (int y = 0; y < h; ++y, d += d_pitch, s += s_pitch) combine_row(d, s, w, op);
+}
+
+template <typename T, template <typename> class Op>
+void block_baseline(T* d, std::ptrdiff_t d_pitch, const T* s, std::ptrdiff_t s_pitch, int w, int h, T mask,
+                    std::uint8_t truth) {
+    combine_block<T, Op>(d, d_pitch, s, s_pitch, w, h, mask, truth);
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+template <typename T, template <typename> class Op>
+[[gnu::target("avx2")]] void block_avx2(T* d, std::ptrdiff_t d_pitch, const T* s, std::ptrdiff_t s_pitch, int w,
+                                        int h, T mask, std::uint8_t truth) {
+    combine_block<T, Op>(d, d_pitch, s, s_pitch, w, h, mask, truth);
+}
+
+bool has_avx2() {
+    static const bool yes = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return yes;
+}
+
+template <typename T, template <typename> class Op>
+BlockKernel<T> block_kernel() {
+    return has_avx2() ? block_avx2<T, Op> : block_baseline<T, Op>;
+}
+#else
+template <typename T, template <typename> class Op>
+BlockKernel<T> block_kernel() {
+    return block_baseline<T, Op>;
+}
+#endif
+
+template <typename T>
+BlockKernel<T> kernel_for(RasterOp::Kind kind) {
     switch (kind) {
-        case RasterOp::Kind::Copy: return row_copy<T>;
-        case RasterOp::Kind::And: return row_and<T>;
-        case RasterOp::Kind::Or: return row_or<T>;
-        case RasterOp::Kind::Xor: return row_xor<T>;
-        case RasterOp::Kind::NotCopy: return row_not_copy<T>;
+        case RasterOp::Kind::Copy: return block_kernel<T, CopyPixels>();
+        case RasterOp::Kind::And: return block_kernel<T, AndPixels>();
+        case RasterOp::Kind::Or: return block_kernel<T, OrPixels>();
+        case RasterOp::Kind::Xor: return block_kernel<T, XorPixels>();
+        case RasterOp::Kind::NotCopy: return block_kernel<T, NotCopyPixels>();
         case RasterOp::Kind::Table: break;
     }
-    return row_table<T>;
+    return block_kernel<T, TablePixels>();
 }
 
 // Source rows as the destination's format sees them. A source of the other
@@ -92,34 +159,35 @@ void to_colour(std::uint32_t* out, const std::uint8_t* in, int n, Color back, Co
 }
 
 // The lower transfer: both rectangles are valid and inside their bitmaps,
-// and the rows of source and destination do not overlap.
+// and the rows of source and destination do not overlap. Between formats,
+// each source row is converted into a scratch row of the destination's
+// format first.
 void lower_blit(Bitmap& dst, Rect d, const Bitmap& src, Point s, RasterOp op, const ConversionColors& colors) {
+    const std::uint8_t truth = op.truth();
     if (dst.is_mono()) {
-        const RowKernel<std::uint8_t> k = kernel_for<std::uint8_t>(op.kind());
-        std::vector<std::uint8_t> scratch(src.is_mono() ? 0 : static_cast<std::size_t>(d.w));
-        for (int y = 0; y < d.h; ++y) {
-            const std::uint8_t* row;
-            if (src.is_mono()) {
-                row = src.row1(s.y + y) + s.x;
-            } else {
-                to_mono(scratch.data(), src.row32(s.y + y) + s.x, d.w, colors.source_back);
-                row = scratch.data();
-            }
-            k(dst.row1(d.y + y) + d.x, row, d.w, 1, op.truth());
+        const BlockKernel<std::uint8_t> k = kernel_for<std::uint8_t>(op.kind());
+        std::uint8_t* to = dst.row1(d.y) + d.x;
+        if (src.is_mono()) {
+            k(to, dst.width(), src.row1(s.y) + s.x, src.width(), d.w, d.h, 1, truth);
+            return;
+        }
+        std::vector<std::uint8_t> scratch(static_cast<std::size_t>(d.w));
+        for (int y = 0; y < d.h; ++y, to += dst.width()) {
+            to_mono(scratch.data(), src.row32(s.y + y) + s.x, d.w, colors.source_back);
+            k(to, 0, scratch.data(), 0, d.w, 1, 1, truth);
         }
         return;
     }
-    const RowKernel<std::uint32_t> k = kernel_for<std::uint32_t>(op.kind());
-    std::vector<std::uint32_t> scratch(src.is_mono() ? static_cast<std::size_t>(d.w) : 0);
-    for (int y = 0; y < d.h; ++y) {
-        const std::uint32_t* row;
-        if (src.is_mono()) {
-            to_colour(scratch.data(), src.row1(s.y + y) + s.x, d.w, colors.dest_back, colors.dest_text);
-            row = scratch.data();
-        } else {
-            row = src.row32(s.y + y) + s.x;
-        }
-        k(dst.row32(d.y + y) + d.x, row, d.w, kColorMask, op.truth());
+    const BlockKernel<std::uint32_t> k = kernel_for<std::uint32_t>(op.kind());
+    std::uint32_t* to = dst.row32(d.y) + d.x;
+    if (!src.is_mono()) {
+        k(to, dst.width(), src.row32(s.y) + s.x, src.width(), d.w, d.h, kColorMask, truth);
+        return;
+    }
+    std::vector<std::uint32_t> scratch(static_cast<std::size_t>(d.w));
+    for (int y = 0; y < d.h; ++y, to += dst.width()) {
+        to_colour(scratch.data(), src.row1(s.y + y) + s.x, d.w, colors.dest_back, colors.dest_text);
+        k(to, 0, scratch.data(), 0, d.w, 1, kColorMask, truth);
     }
 }
 
@@ -149,9 +217,7 @@ std::optional<RasterOp> RasterOp::from_code(std::uint32_t code) {
 }
 
 std::uint32_t RasterOp::apply(std::uint32_t s, std::uint32_t d, std::uint32_t mask) const {
-    std::uint32_t out = d;
-    row_table<std::uint32_t>(&out, &s, 1, mask, truth_);
-    return out;
+    return TablePixels<std::uint32_t>(mask, truth_)(d, s);
 }
 
 Rect bit_blt(BlitTarget dst, Rect dst_rect, const Bitmap& src, Point src_pos, RasterOp op,
