@@ -113,7 +113,12 @@ void convert_rows(SDL_Surface& surface, Bitmap& to, int first_row, const std::st
 // file of its own: the original headers and colour table, with the height of
 // the band, followed by the band's rows. Pictures of one band or less, and
 // RLE pictures, whose data cannot be cut into rows, are decoded whole.
-constexpr std::int64_t kBandPixels = std::int64_t{1} << 18;
+// The fuzzer's inputs are small, so its build makes bands small too, to
+// reach this path.
+#ifndef SPRITE_DEMO_BAND_PIXELS
+#define SPRITE_DEMO_BAND_PIXELS (1 << 18)
+#endif
+constexpr std::int64_t kBandPixels = SPRITE_DEMO_BAND_PIXELS;
 // Headers, colour table and whatever lies between them and the pixels are
 // copied into every band; a file with far more of that than this is decoded
 // whole.

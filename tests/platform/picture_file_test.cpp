@@ -216,6 +216,53 @@ TEST_P(GoodLayout, DecodesToExactlyItsPixels) {
 INSTANTIATE_TEST_SUITE_P(PictureFile, GoodLayout, testing::ValuesIn(good_layouts()),
                          [](const testing::TestParamInfo<BmpOptions>& info) { return describe(info.param); });
 
+// Pictures of more than about a quarter of a million pixels are decoded a
+// band of rows at a time. A picture of 1101 x 250 takes two bands of unequal
+// height (238 and 12 rows); its pattern repeats every 3 rows and 5 columns,
+// and 238 is no multiple of 3, so a band put in the wrong place, in the
+// wrong order or upside down shows.
+Bitmap larger_than_a_band(const Bitmap& tile) {
+    Bitmap b(1101, 250);
+    for (int y = 0; y < b.height(); ++y)
+        for (int x = 0; x < b.width(); ++x) b.set_pixel(x, y, tile.pixel(x % tile.width(), y % tile.height()));
+    return b;
+}
+
+std::vector<BmpOptions> uncompressed_layouts() {
+    std::vector<BmpOptions> all;
+    for (const BmpOptions& o : good_layouts())
+        if (o.encoding != BmpEncoding::Rle4 && o.encoding != BmpEncoding::Rle8) all.push_back(o);
+    return all;
+}
+
+class LargeLayout : public testing::TestWithParam<BmpOptions> {};
+
+TEST_P(LargeLayout, DecodesBandByBandToExactlyItsPixels) {
+    const Bitmap image = larger_than_a_band(image_for(GetParam()));
+    const std::vector<std::uint8_t> bytes = build_bmp(image, GetParam());
+    EXPECT_EQ(difference(platform::decode_bitmap(bytes, "large.bmp"), image), "") << "from memory";
+    TempFolder dir;
+    EXPECT_EQ(difference(platform::read_bitmap_file(dir.write("large.bmp", bytes)), image), "") << "from a file";
+}
+
+INSTANTIATE_TEST_SUITE_P(PictureFile, LargeLayout, testing::ValuesIn(uncompressed_layouts()),
+                         [](const testing::TestParamInfo<BmpOptions>& info) { return describe(info.param); });
+
+// A file cut inside its later bands is refused like any other short file.
+TEST(PictureFile, ALargeFileCutShortIsRefused) {
+    std::vector<std::uint8_t> bytes = build_bmp(larger_than_a_band(colour_image()), {});
+    bytes.resize(bytes.size() - 100);
+    TempFolder dir;
+    const std::string path = dir.write("cut.bmp", bytes);
+    try {
+        platform::read_bitmap_file(path);
+        ADD_FAILURE() << "a cut file loaded";
+    } catch (const RuntimeError& e) {
+        EXPECT_EQ(e.number(), ErrorNumber::InvalidPicture);
+        EXPECT_NE(std::string(e.what()).find("cut short"), std::string::npos) << e.what();
+    }
+}
+
 // Runs longer than one RLE run can hold (255 pixels) are split by the
 // encoder and joined again by the decoder.
 TEST(PictureFile, RleRunsLongerThanOneRunDecode) {
