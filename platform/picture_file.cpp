@@ -61,7 +61,9 @@ Surface load_with_sdl(std::span<const std::uint8_t> bytes, int width, int height
     SDL_RWops* source = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     if (source == nullptr) refuse(name, "its bytes could not be handed to the decoder" + sdl_reason());
     Surface surface(SDL_LoadBMP_RW(source, 1));
-    if (!surface) refuse(name, "its pixel data could not be decoded" + sdl_reason());
+    // The header check has passed, so what remains is data that ends early
+    // (run-length data without its end) or says something impossible.
+    if (!surface) refuse(name, "its pixel data is cut short or broken and could not be decoded" + sdl_reason());
     if (surface->w != width || surface->h != height)
         refuse(name, "it was decoded as " + std::to_string(surface->w) + " x " + std::to_string(surface->h) +
                          " pixels instead of the " + std::to_string(width) + " x " + std::to_string(height) +

@@ -385,9 +385,9 @@ std::vector<BadFile> bad_files() {
         {"MasksNoDecoderKnows", [] { return with_masks(BmpEncoding::Bitfields16, {0x0F00, 0x00F0, 0x000F, 0}); },
          {"colour masks", "red 0xF00", "not a layout this program reads"}},
         {"RleWithoutItsEnd", [] { return cut(good_rle8(), good_rle8().size() - 2); },
-         {"pixel data could not be decoded", "(SDL: "}, true},
+         {"pixel data is cut short or broken", "(SDL: "}, true},
         {"IndexOutsideTheColourTable", [] { return with32(good8(), kColoursUsed, 1); },
-         {"pixel data could not be decoded", "(SDL: "}, true},
+         {"pixel data is cut short or broken", "(SDL: "}, true},
     };
 }
 
