@@ -62,10 +62,10 @@ public:
     virtual Insets frame() const = 0;
 
     // Creates and maps the window. Called once.
-    virtual void show(const WindowSpec& spec) = 0;
+    virtual void show(const WindowSpec& window) = 0;
 
-    // Moves and resizes the shown window to `spec` (title unchanged).
-    virtual void reshape(const WindowSpec& spec) = 0;
+    // Moves and resizes the shown window to `window` (title unchanged).
+    virtual void reshape(const WindowSpec& window) = 0;
 
     // Brings the given rectangles of `frame` (the whole client area, as large
     // as the window) to the screen; the rest of the screen is left as it is.

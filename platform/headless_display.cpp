@@ -7,18 +7,18 @@ namespace platform {
 HeadlessDisplay::HeadlessDisplay(int screen_width, int screen_height, Insets frame)
     : screen_width_(screen_width), screen_height_(screen_height), frame_(frame) {}
 
-void HeadlessDisplay::show(const WindowSpec& spec) {
-    window_ = spec;
-    screen_ = Bitmap(spec.width, spec.height);
+void HeadlessDisplay::show(const WindowSpec& window) {
+    window_ = window;
+    screen_ = Bitmap(window.width, window.height);
     shown_ = true;
     ++shows_;
 }
 
-void HeadlessDisplay::reshape(const WindowSpec& spec) {
+void HeadlessDisplay::reshape(const WindowSpec& window) {
     const std::string title = window_.title;
-    window_ = spec;
+    window_ = window;
     window_.title = title;
-    if (screen_.width() != spec.width || screen_.height() != spec.height) screen_ = Bitmap(spec.width, spec.height);
+    if (screen_.width() != window.width || screen_.height() != window.height) screen_ = Bitmap(window.width, window.height);
 }
 
 void HeadlessDisplay::present(const Bitmap& frame, std::span<const Rect> changed) {

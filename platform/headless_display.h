@@ -22,8 +22,8 @@ public:
     int screen_width() const override { return screen_width_; }
     int screen_height() const override { return screen_height_; }
     Insets frame() const override { return frame_; }
-    void show(const WindowSpec& spec) override;
-    void reshape(const WindowSpec& spec) override;
+    void show(const WindowSpec& window) override;
+    void reshape(const WindowSpec& window) override;
     void present(const Bitmap& frame, std::span<const Rect> changed) override;
     std::optional<DisplayEvent> wait_event(std::optional<std::uint64_t> deadline_ms) override;
     std::uint64_t now_ms() const override { return now_; }

@@ -110,22 +110,22 @@ Insets SdlDisplay::frame() const {
     return {};
 }
 
-void SdlDisplay::show(const WindowSpec& spec) {
+void SdlDisplay::show(const WindowSpec& window) {
     assert(!window_ && "show() is called once");
     // Not resizable: SDL then sets the minimum and the maximum size to the
     // window's size, so window managers offer neither resizing nor maximize.
-    window_ = SDL_CreateWindow(spec.title.c_str(), spec.x, spec.y, spec.width, spec.height, SDL_WINDOW_SHOWN);
+    window_ = SDL_CreateWindow(window.title.c_str(), window.x, window.y, window.width, window.height, SDL_WINDOW_SHOWN);
     if (!window_) raise(ErrorNumber::DeviceUnavailable, std::string("Cannot create the window: ") + SDL_GetError());
 }
 
-void SdlDisplay::reshape(const WindowSpec& spec) {
+void SdlDisplay::reshape(const WindowSpec& window) {
     assert(window_);
     // SDL moves the minimum and maximum size along with the size of a window
     // that is not resizable. The new size reaches the window surface once X
     // confirms it; until then present() clips to the old one, and the Expose
     // that follows the change brings the rest.
-    SDL_SetWindowSize(window_, spec.width, spec.height);
-    SDL_SetWindowPosition(window_, spec.x, spec.y);
+    SDL_SetWindowSize(window_, window.width, window.height);
+    SDL_SetWindowPosition(window_, window.x, window.y);
 }
 
 void SdlDisplay::present(const Bitmap& frame, std::span<const Rect> changed) {

@@ -31,10 +31,10 @@ public:
     Insets frame() const override;
 
     // Raises RuntimeError(DeviceUnavailable) when the window cannot be made.
-    void show(const WindowSpec& spec) override;
+    void show(const WindowSpec& window) override;
     // Precondition: show() has been called. The size limits follow the new
     // size, so the window stays fixed-size.
-    void reshape(const WindowSpec& spec) override;
+    void reshape(const WindowSpec& window) override;
     // Precondition: show() has been called and `frame` is as large as the
     // window. Rectangles are clipped to the window.
     void present(const Bitmap& frame, std::span<const Rect> changed) override;

@@ -62,8 +62,8 @@ protected:
 
     // Shows the window and waits until X has mapped it and SDL has said so.
     // The window is found as this process's, whatever its title.
-    WindowId show(const WindowSpec& spec = kSpec) {
-        display->show(spec);
+    WindowId show(const WindowSpec& window = kSpec) {
+        display->show(window);
         std::optional<WindowId> id;
         test_support::eventually([&] {
             for (WindowId w : test_support::find_windows_of(getpid()))
