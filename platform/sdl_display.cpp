@@ -35,13 +35,17 @@ void check_display_named() {
         raise(ErrorNumber::DeviceUnavailable, "Cannot open the display: DISPLAY is not set");
 }
 
-void check_window_system() {
-    const std::string driver = SDL_GetCurrentVideoDriver();
-    if (driver_requested() || driver == "x11" || driver == "wayland") return;
+[[noreturn]] void no_window_system() {
     const char* named = std::getenv(is_set("DISPLAY") ? "DISPLAY" : "WAYLAND_DISPLAY");
-    SDL_Quit();
     raise(ErrorNumber::DeviceUnavailable,
           std::string("Cannot open the display: no window system answers at ") + named);
+}
+
+void check_window_system(bool requested) {
+    const std::string driver = SDL_GetCurrentVideoDriver();
+    if (requested || driver == "x11" || driver == "wayland") return;
+    SDL_Quit();
+    no_window_system();
 }
 
 int button_of(Uint8 sdl_button) {
@@ -84,9 +88,15 @@ SdlDisplay::SdlDisplay() {
     // only comes from SIGINT or SIGTERM.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     check_display_named();
-    if (SDL_Init(SDL_INIT_VIDEO) != 0)
+    const bool requested = driver_requested();
+    // Without a Wayland display there is nothing for SDL to try after X; its
+    // Wayland attempt would only print a complaint of libwayland's own.
+    if (!requested && !is_set("WAYLAND_DISPLAY")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        if (!requested) no_window_system();
         raise(ErrorNumber::DeviceUnavailable, std::string("Cannot open the display: ") + SDL_GetError());
-    check_window_system();
+    }
+    check_window_system(requested);
     SDL_DisplayMode mode;
     if (SDL_GetDesktopDisplayMode(0, &mode) != 0) {
         const std::string reason = SDL_GetError();
