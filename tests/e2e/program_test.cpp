@@ -103,9 +103,10 @@ TEST_F(ProgramTest, HoldingAnArrowMovesTheSpriteThenScrollsAndReleasingStops) {
     EXPECT_GT(moved->first, 155) << "the sprite moved right";
     EXPECT_EQ(moved->second, 337) << "a short hold does not scroll";
 
-    // Held longer than the 38 steps to the edge, the world scrolls.
+    // Held longer than the 38 steps to the edge (1.4 s at 36 ms a step, with
+    // room for a loaded machine), the world scrolls.
     test_support::mouse_down(1);
-    std::this_thread::sleep_for(2500ms);
+    std::this_thread::sleep_for(4000ms);
     test_support::mouse_up(1);
     std::this_thread::sleep_for(200ms);
     const platform::Bitmap after_release = view_now(p);
