@@ -11,9 +11,13 @@ jobs=$(nproc)
 logs=$(mktemp -d)
 trap 'rm -rf "$logs"' EXIT
 
-# How many tests a CTest run passed and failed, from its closing summary.
+# How many tests a CTest run failed, ran in all and skipped, from its closing
+# summary and its list of tests that did not run.
 counts() {
-  sed -nE 's/^[0-9]+% tests passed, ([0-9]+) tests? failed out of ([0-9]+)$/\1 \2/p' "$1" | tail -n 1
+  local failed_total skipped
+  failed_total=$(sed -nE 's/^[0-9]+% tests passed, ([0-9]+) tests? failed out of ([0-9]+)$/\1 \2/p' "$1" | tail -n 1)
+  skipped=$(grep -cE '^[[:space:]]*[0-9]+ - .* \(Skipped\)$' "$1" || true)
+  echo "$failed_total $skipped"
 }
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DSPRITE_DEMO_TESTS=ON >/dev/null
@@ -33,8 +37,10 @@ LSAN_OPTIONS=suppressions="$PWD/tools/lsan-suppressions.txt":print_suppressions=
 
 tools/fuzz.sh 60
 
-read -r failed_release total_release < <(counts "$logs/release")
-read -r failed_asan total_asan < <(counts "$logs/asan")
+read -r failed_release total_release skipped_release < <(counts "$logs/release")
+read -r failed_asan total_asan skipped_asan < <(counts "$logs/asan")
+failed=$((failed_release + failed_asan))
+skipped=$((skipped_release + skipped_asan))
 echo
 # Both runs together; the fuzzer has said its own word above.
-echo "tests: $((total_release - failed_release + total_asan - failed_asan)) passed, $((failed_release + failed_asan)) failed"
+echo "tests: $((total_release + total_asan - failed - skipped)) passed, $failed failed, $skipped skipped"
