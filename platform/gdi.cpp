@@ -138,31 +138,29 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
     return before;
 }
 
-Color SetBkColor(HDC dc, Color colour) {
+namespace {
+
+// A device context's background or text colour: set, returning the one
+// before, or read; CLR_INVALID for a handle that names no context.
+Color exchange_colour(HDC dc, Color DcObject::*which, Color colour) {
     DcObject* d = table().find<DcObject>(dc);
     if (!d) return CLR_INVALID;
-    const Color before = d->back;
-    d->back = colour & kColorMask;
+    const Color before = d->*which;
+    d->*which = colour & kColorMask;
     return before;
 }
 
-Color GetBkColor(HDC dc) {
+Color read_colour(HDC dc, Color DcObject::*which) {
     DcObject* d = table().find<DcObject>(dc);
-    return d ? d->back : CLR_INVALID;
+    return d ? d->*which : CLR_INVALID;
 }
 
-Color SetTextColor(HDC dc, Color colour) {
-    DcObject* d = table().find<DcObject>(dc);
-    if (!d) return CLR_INVALID;
-    const Color before = d->text;
-    d->text = colour & kColorMask;
-    return before;
-}
+}  // namespace
 
-Color GetTextColor(HDC dc) {
-    DcObject* d = table().find<DcObject>(dc);
-    return d ? d->text : CLR_INVALID;
-}
+Color SetBkColor(HDC dc, Color colour) { return exchange_colour(dc, &DcObject::back, colour); }
+Color GetBkColor(HDC dc) { return read_colour(dc, &DcObject::back); }
+Color SetTextColor(HDC dc, Color colour) { return exchange_colour(dc, &DcObject::text, colour); }
+Color GetTextColor(HDC dc) { return read_colour(dc, &DcObject::text); }
 
 std::int32_t BitBlt(HDC dst, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h, HDC src,
                     std::int32_t sx, std::int32_t sy, std::uint32_t rop) {
