@@ -24,24 +24,29 @@ std::string_view language_for_charset(int charset) {
 
 namespace {
 
-// The code points of a UTF-8 text; a byte that starts no valid sequence
-// counts as U+FFFD.
-std::u32string code_points(std::string_view text) {
-    std::u32string out;
-    for (std::size_t i = 0; i < text.size();) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        const int length = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3 : (lead >> 3) == 30 ? 4 : 0;
-        char32_t point = length == 1 ? lead : lead & (0x7F >> length);
-        bool valid = length > 0 && i + length <= text.size();
-        for (int k = 1; valid && k < length; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + k]);
-            valid = (next & 0xC0) == 0x80;
-            point = (point << 6) | (next & 0x3F);
-        }
-        out += valid ? point : U'\uFFFD';
-        i += valid ? length : 1;
-    }
-    return out;
+// The face's name in the program's configuration, and the families that
+// stand for it: the Traditional Chinese captions ask for it by its Chinese
+// name, and some descriptions give the English one.
+constexpr const char* kFaceAliases[] = {"新細明體", "PMingLiU"};
+
+// The configuration: the font folders, the machine's font caches (written by
+// fc-cache when fonts are installed) and the user's for what those lack, the
+// aliases, and a font filter that accepts the caption face and rejects every
+// other face, so that no other installed font can be matched in its place.
+std::string config_xml(const std::vector<std::string>& folders) {
+    std::string xml =
+        "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n<fontconfig>\n";
+    for (const std::string& folder : folders) xml += "  <dir>" + folder + "</dir>\n";
+    xml += "  <cachedir>/var/cache/fontconfig</cachedir>\n  <cachedir prefix=\"xdg\">fontconfig</cachedir>\n";
+    for (const char* alias : kFaceAliases)
+        xml += std::string("  <match target=\"pattern\"><test name=\"family\"><string>") + alias +
+               "</string></test><edit name=\"family\" mode=\"prepend\" binding=\"strong\"><string>" +
+               FontLibrary::kFaceFamily + "</string></edit></match>\n";
+    xml += std::string("  <selectfont>\n    <acceptfont><pattern><patelt name=\"family\"><string>") +
+           FontLibrary::kFaceFamily +
+           "</string></patelt></pattern></acceptfont>\n    <rejectfont><pattern/></rejectfont>\n  </selectfont>\n"
+           "</fontconfig>\n";
+    return xml;
 }
 
 // What fontconfig chose: the face to open and whether it is bold itself.
@@ -56,13 +61,6 @@ void add_language(FcPattern* pattern, const std::string& language) {
     FcLangSetAdd(languages, reinterpret_cast<const FcChar8*>(language.c_str()));
     FcPatternAddLangSet(pattern, FC_LANG, languages);
     FcLangSetDestroy(languages);
-}
-
-void add_characters(FcPattern* pattern, const std::u32string& characters) {
-    FcCharSet* set = FcCharSetCreate();
-    for (char32_t c : characters) FcCharSetAddChar(set, c);
-    FcPatternAddCharSet(pattern, FC_CHARSET, set);
-    FcCharSetDestroy(set);
 }
 
 std::optional<MatchedFace> read_match(FcPattern* match) {
@@ -80,36 +78,25 @@ std::optional<MatchedFace> read_match(FcPattern* match) {
     return face;
 }
 
-// Asks fontconfig the way every toolkit does: the request, the configured
-// substitutions (aliases such as the metric-compatible ones), the defaults,
-// then the best match among the installed fonts. Characters, when given,
-// outrank family and language in fontconfig's choice.
-std::optional<MatchedFace> match_face(const std::string& family, double points, bool bold,
-                                      const std::string& language, const std::u32string& characters) {
+// Asks fontconfig the way every toolkit does, but of the program's own
+// configuration: the request, its substitutions (the aliases), the defaults,
+// then the best match among the faces it accepts.
+std::optional<MatchedFace> match_face(FcConfig* config, const std::string& family, double points, bool bold,
+                                      const std::string& language) {
     FcPattern* pattern = FcPatternCreate();
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
     FcPatternAddDouble(pattern, FC_SIZE, points);
     FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
     if (!language.empty()) add_language(pattern, language);
-    if (!characters.empty()) add_characters(pattern, characters);
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcConfigSubstitute(config, pattern, FcMatchPattern);
     FcDefaultSubstitute(pattern);
     FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+    FcPattern* match = FcFontMatch(config, pattern, &result);
     FcPatternDestroy(pattern);
     if (!match) return std::nullopt;
     const auto face = read_match(match);
     FcPatternDestroy(match);
     return face;
-}
-
-// Said once a process, however many captions go without text.
-void report_missing_font(const std::string& family, const std::string& why) {
-    static bool reported = false;
-    if (reported) return;
-    reported = true;
-    std::cerr << "sprite-demo: no font found for " << family << " (" << why
-              << "); buttons are drawn without captions\n";
 }
 
 // One channel of `over` blended onto `under` with coverage `alpha` (0..255).
@@ -119,24 +106,18 @@ int blend(int under, int over, int alpha) { return (over * alpha + under * (255 
 
 class CaptionFont::Face {
 public:
-    // Opens the face fontconfig gives for the request (and for `characters`,
-    // when there are any). Returns null, with the reason in `why`, when there
-    // is none or it cannot be opened.
-    static std::unique_ptr<Face> open(const Request& r, const std::u32string& characters, std::string& why) {
-        const auto match = match_face(r.family, r.points, r.bold, r.language, characters);
-        if (!match) return why = "fontconfig has no match", nullptr;
+    // Opens `match` at `pixels` per em. Returns null, with the reason in
+    // `why`, when it cannot be opened.
+    static std::unique_ptr<Face> open(const MatchedFace& match, int pixels, bool bold, std::string& why) {
         if (TTF_Init() != 0) return why = TTF_GetError(), nullptr;
-        // The size is given in pixels (at 72 dpi a point is a pixel), so that
-        // a fractional point size such as 9.75 still gets its exact pixel size.
-        const int pixels = std::max(1, static_cast<int>(std::lround(r.points * r.dpi / 72.0)));
-        TTF_Font* font = TTF_OpenFontIndexDPI(match->file.c_str(), pixels, match->index, 72, 72);
+        TTF_Font* font = TTF_OpenFontIndexDPI(match.file.c_str(), pixels, match.index, 72, 72);
         if (!font) {
-            why = match->file + ": " + TTF_GetError();
+            why = match.file + ": " + TTF_GetError();
             TTF_Quit();
             return nullptr;
         }
-        if (r.bold && !match->is_bold) TTF_SetFontStyle(font, TTF_STYLE_BOLD);
-        return std::unique_ptr<Face>(new Face(font, match->file));
+        if (bold && !match.is_bold) TTF_SetFontStyle(font, TTF_STYLE_BOLD);
+        return std::unique_ptr<Face>(new Face(font, match.file));
     }
 
     ~Face() {
@@ -147,16 +128,6 @@ public:
     TTF_Font* font() const { return font_; }
     const std::string& file() const { return file_; }
 
-    // The characters of `text` this face has no glyph for, sorted, each once.
-    std::u32string missing(const std::u32string& text) const {
-        std::u32string lacking;
-        for (char32_t c : text)
-            if (!TTF_GlyphIsProvided32(font_, c)) lacking += c;
-        std::sort(lacking.begin(), lacking.end());
-        lacking.erase(std::unique(lacking.begin(), lacking.end()), lacking.end());
-        return lacking;
-    }
-
 private:
     Face(TTF_Font* font, std::string file) : font_(font), file_(std::move(file)) {}
 
@@ -164,40 +135,72 @@ private:
     std::string file_;
 };
 
-CaptionFont::CaptionFont(Request request, std::unique_ptr<Face> face)
-    : request_(std::move(request)), face_(std::move(face)) {}
+struct FontLibrary::Config {
+    FcConfig* fc = nullptr;
+    ~Config() {
+        if (fc) FcConfigDestroy(fc);
+    }
+};
+
+FontLibrary& FontLibrary::program() {
+    static FontLibrary library({kFontFolder});
+    return library;
+}
+
+FontLibrary::FontLibrary(std::vector<std::string> folders) : config_(std::make_unique<Config>()) {
+    // The configuration is parsed from memory, so the machine's own (and the
+    // cost of loading it) never comes into it. A configuration that cannot
+    // be made leaves the library without fonts; find() then says so.
+    config_->fc = FcConfigCreate();
+    if (config_->fc &&
+        !(FcConfigParseAndLoadFromMemory(config_->fc, reinterpret_cast<const FcChar8*>(config_xml(folders).c_str()),
+                                         FcTrue) &&
+          FcConfigBuildFonts(config_->fc))) {
+        FcConfigDestroy(config_->fc);
+        config_->fc = nullptr;
+    }
+}
+
+FontLibrary::~FontLibrary() = default;
+
+void FontLibrary::report_missing(const std::string& why) {
+    if (reported_) return;
+    reported_ = true;
+    std::cerr << "sprite-demo: no caption font: " << why << "; buttons are drawn without captions\n";
+}
+
+std::shared_ptr<CaptionFont> FontLibrary::find(const std::string& family, double points, bool bold,
+                                               const std::string& language, int dpi) {
+    // Absent fonts are cached too, so fontconfig is asked once per request.
+    const std::string key = family + '\n' + std::to_string(points) + '\n' + (bold ? "bold" : "regular") + '\n' +
+                            language + '\n' + std::to_string(dpi);
+    if (const auto hit = cache_.find(key); hit != cache_.end()) return hit->second;
+    std::shared_ptr<CaptionFont>& font = cache_[key];
+
+    const auto match = config_->fc ? match_face(config_->fc, family, points, bold, language) : std::nullopt;
+    if (!match) {
+        report_missing(std::string(kFaceFamily) + " (package fonts-arphic-uming) is not installed");
+        return font;
+    }
+    // The size is given in pixels (at 72 dpi a point is a pixel), so that a
+    // fractional point size such as 9.75 still gets its exact pixel size.
+    const int pixels = std::max(1, static_cast<int>(std::lround(points * dpi / 72.0)));
+    std::string why;
+    auto face = CaptionFont::Face::open(*match, pixels, bold, why);
+    if (!face)
+        report_missing(why);
+    else
+        font.reset(new CaptionFont(std::move(face)));
+    return font;
+}
+
+CaptionFont::CaptionFont(std::unique_ptr<Face> face) : face_(std::move(face)) {}
 
 CaptionFont::~CaptionFont() = default;
 
 std::shared_ptr<CaptionFont> CaptionFont::find(const std::string& family, double points, bool bold,
                                                const std::string& language, int dpi) {
-    // Absent fonts are cached too, so fontconfig is asked once per request.
-    static std::map<std::string, std::shared_ptr<CaptionFont>> cache;
-    const std::string key = family + '\n' + std::to_string(points) + '\n' + (bold ? "bold" : "regular") + '\n' +
-                            language + '\n' + std::to_string(dpi);
-    if (const auto hit = cache.find(key); hit != cache.end()) return hit->second;
-    std::shared_ptr<CaptionFont>& font = cache[key];
-
-    Request request{family, points, bold, language, dpi};
-    std::string why;
-    auto face = Face::open(request, {}, why);
-    if (!face)
-        report_missing_font(family, why);
-    else
-        font.reset(new CaptionFont(std::move(request), std::move(face)));
-    return font;
-}
-
-const CaptionFont::Face& CaptionFont::face_for(std::string_view utf8) const {
-    const std::u32string text = code_points(utf8);
-    const std::u32string lacking = face_->missing(text);
-    if (lacking.empty()) return *face_;
-    auto [fallback, is_new] = fallbacks_.try_emplace(lacking);
-    if (is_new) {
-        std::string why;
-        fallback->second = Face::open(request_, text, why);
-    }
-    return fallback->second ? *fallback->second : *face_;
+    return FontLibrary::program().find(family, points, bold, language, dpi);
 }
 
 void CaptionFont::draw_centred(Bitmap& target, Rect box, std::string_view utf8, Color colour) const {
@@ -206,7 +209,7 @@ void CaptionFont::draw_centred(Bitmap& target, Rect box, std::string_view utf8, 
     if (utf8.empty() || visible_box.is_empty()) return;
     const SDL_Color ink{static_cast<Uint8>(red_of(colour)), static_cast<Uint8>(green_of(colour)),
                         static_cast<Uint8>(blue_of(colour)), 255};
-    SDL_Surface* text = TTF_RenderUTF8_Blended(face_for(utf8).font(), std::string(utf8).c_str(), ink);
+    SDL_Surface* text = TTF_RenderUTF8_Blended(face_->font(), std::string(utf8).c_str(), ink);
     if (!text) return;  // nothing drawable in it
     // Blended text is 32-bit ARGB whose colour is `ink` throughout; only the
     // coverage in the alpha byte varies.
@@ -230,7 +233,7 @@ void CaptionFont::draw_centred(Bitmap& target, Rect box, std::string_view utf8, 
 int CaptionFont::text_width(std::string_view utf8) const {
     if (utf8.empty()) return 0;
     int w = 0, h = 0;
-    TTF_SizeUTF8(face_for(utf8).font(), std::string(utf8).c_str(), &w, &h);
+    TTF_SizeUTF8(face_->font(), std::string(utf8).c_str(), &w, &h);
     return w;
 }
 

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/bitmap.h"
 #include "platform/color.h"
@@ -18,23 +19,54 @@ namespace platform {
 // for no language in particular and gives "".
 std::string_view language_for_charset(int charset);
 
-// A font for control captions: the face that fontconfig chooses for a
-// family, size, weight and language, opened through SDL2_ttf, drawing
-// anti-aliased UTF-8 text into colour bitmaps. A text with characters that
-// face lacks (an arrow in a Chinese face that has none) is drawn whole in the
-// face fontconfig prefers for those characters. Fonts are shared and cached
-// by their request; use them from one thread.
+class CaptionFont;
+
+// Where caption fonts come from: a fontconfig configuration of the program's
+// own, separate from the machine's, whose only face is AR PL UMing TW (the
+// fonts-arphic-uming collection). Every request, whatever family it names,
+// gets that face, so captions are the same pixels on every machine whatever
+// other fonts are installed; "新細明體" and "PMingLiU" map to it by name.
+// Fonts are shared and cached by their request; use them from one thread.
+class FontLibrary {
+public:
+    // The folders searched for the face, and the family it is known by.
+    static constexpr const char* kFontFolder = "/usr/share/fonts";
+    static constexpr const char* kFaceFamily = "AR PL UMing TW";
+
+    // The program's library, searching kFontFolder.
+    static FontLibrary& program();
+
+    // A library that looks for the face in `folders` only.
+    explicit FontLibrary(std::vector<std::string> folders);
+    ~FontLibrary();
+    FontLibrary(const FontLibrary&) = delete;
+    FontLibrary& operator=(const FontLibrary&) = delete;
+
+    // The caption face at `points` on a `dpi` screen, emboldened when `bold`
+    // is asked for (the face has no bold of its own). `language` ("zh-tw",
+    // or "" for none) is passed on to fontconfig's choice. Returns null when
+    // the face is not installed or cannot be opened, and then says so once,
+    // in one line on standard error.
+    std::shared_ptr<CaptionFont> find(const std::string& family, double points, bool bold,
+                                      const std::string& language, int dpi);
+
+private:
+    struct Config;
+    void report_missing(const std::string& why);
+
+    std::unique_ptr<Config> config_;
+    std::map<std::string, std::shared_ptr<CaptionFont>> cache_;
+    bool reported_ = false;
+};
+
+// A font for control captions, opened through SDL2_ttf, drawing anti-aliased
+// UTF-8 text into colour bitmaps.
 class CaptionFont {
 public:
     // The screen density the runtime's sizes assume: 9 points are 12 pixels.
     static constexpr int kScreenDpi = 96;
 
-    // The font fontconfig gives for the request (its best match, which for an
-    // unknown family is a fallback face). `language` ("zh-tw", or "" for
-    // none) makes fontconfig prefer a face that covers that language. When
-    // the face is not bold itself and `bold` is asked for, the glyphs are
-    // emboldened. Returns null when no font can be opened at all, and then
-    // says so once per process on standard error.
+    // The program's caption font for the request: FontLibrary::program().find().
     static std::shared_ptr<CaptionFont> find(const std::string& family, double points, bool bold,
                                              const std::string& language, int dpi = kScreenDpi);
 
@@ -47,33 +79,21 @@ public:
     void draw_centred(Bitmap& target, Rect box, std::string_view utf8, Color colour) const;
 
     // The width in pixels that `utf8` takes when drawn (0 for an empty text),
-    // and the height of a line of text in the requested face.
+    // and the height of a line of text.
     int text_width(std::string_view utf8) const;
     int line_height() const;
 
-    // The file and family of the face chosen for the request, for messages
-    // and tests.
+    // The file and family of the face, for messages and tests.
     const std::string& file() const;
     std::string family_name() const;
 
 private:
+    friend class FontLibrary;
     class Face;  // one opened font file at one size and style
-    struct Request {
-        std::string family;
-        double points = 0;
-        bool bold = false;
-        std::string language;
-        int dpi = kScreenDpi;
-    };
 
-    CaptionFont(Request request, std::unique_ptr<Face> face);
-    const Face& face_for(std::string_view utf8) const;
+    explicit CaptionFont(std::unique_ptr<Face> face);
 
-    Request request_;
     std::unique_ptr<Face> face_;
-    // Faces for texts that the requested face cannot draw, by the characters
-    // it lacks; null where fontconfig has nothing better.
-    mutable std::map<std::u32string, std::unique_ptr<Face>> fallbacks_;
 };
 
 }  // namespace platform

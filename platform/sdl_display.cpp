@@ -87,6 +87,12 @@ SdlDisplay::SdlDisplay() {
     // Closing the window is reported once, as its close event; SDL_QUIT then
     // only comes from SIGINT or SIGTERM.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    // SDL drops a press that it reads within 10 ms of the window gaining the
+    // focus, taking it for the click that focused the window. Here every
+    // press on an arrow is meant, the first one too; and without a window
+    // manager SDL focuses a new window itself, so a press made as the window
+    // appears would be lost.
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     check_display_named();
     const bool requested = driver_requested();
     // Without a Wayland display there is nothing for SDL to try after X; its

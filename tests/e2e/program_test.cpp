@@ -99,12 +99,20 @@ TEST_F(ProgramTest, HoldingAnArrowMovesTheSpriteThenScrollsAndReleasingStops) {
     RunningProgram p(folder);
     ASSERT_TRUE(p.has_window()) << p.process().err();
     ASSERT_TRUE(view_shows(p, 337, 294, 155, 70));
-    const auto [rx, ry] = p.at(96 + 16, 252 + 16);  // the right arrow's middle
+    // The right arrow, as it looks raised. A press shows at once as its
+    // pressed look, and a release as the raised look again, drawn by the
+    // handlers that start and stop the timer: so the screen tells when the
+    // program has taken each of them.
+    const platform::Rect arrow{96, 252, 33, 33};
+    const platform::Bitmap raised = crop(screenshot(), p.geometry(), arrow);
+    const auto arrow_is_raised = [&] { return differences(crop(screenshot(), p.geometry(), arrow), raised) == 0; };
+    const auto [rx, ry] = p.at(arrow.x + 16, arrow.y + 16);
     test_support::mouse_move(rx, ry);
     test_support::mouse_down(1);
+    ASSERT_TRUE(eventually([&] { return !arrow_is_raised(); })) << "the arrow never looked pressed";
     std::this_thread::sleep_for(300ms);
     test_support::mouse_up(1);
-    std::this_thread::sleep_for(200ms);
+    ASSERT_TRUE(eventually(arrow_is_raised)) << "the arrow never looked raised again";
     const auto moved = find_box_and_offset(view_now(p));
     ASSERT_TRUE(moved) << "the view shows neither the world nor the sprite where they should be";
     EXPECT_GT(moved->first, 155) << "the sprite moved right";
@@ -113,17 +121,19 @@ TEST_F(ProgramTest, HoldingAnArrowMovesTheSpriteThenScrollsAndReleasingStops) {
     // Held longer than the 38 steps to the edge (1.4 s at 36 ms a step, with
     // room for a loaded machine), the world scrolls.
     test_support::mouse_down(1);
+    ASSERT_TRUE(eventually([&] { return !arrow_is_raised(); })) << "the arrow never looked pressed";
     std::this_thread::sleep_for(4000ms);
     test_support::mouse_up(1);
-    std::this_thread::sleep_for(200ms);
+    ASSERT_TRUE(eventually(arrow_is_raised)) << "the arrow never looked raised again";
     const platform::Bitmap after_release = view_now(p);
     const auto scrolled = find_box_and_offset(after_release);
     ASSERT_TRUE(scrolled);
     EXPECT_EQ(scrolled->first, 307) << "the box stops at the last place that fits";
     EXPECT_GT(scrolled->second, 337) << "the world scrolled";
 
-    // Released, nothing moves any more.
-    std::this_thread::sleep_for(400ms);
+    // Released, nothing moves any more: the view stays as it was for ten
+    // ticks' time.
+    std::this_thread::sleep_for(360ms);
     EXPECT_EQ(differences(view_now(p), after_release), 0);
 }
 

@@ -48,23 +48,57 @@ bool file_covers(const std::string& file, const char* language) {
 
 std::shared_ptr<CaptionFont> button_font() { return CaptionFont::find("新細明體", 9, true, "zh-tw"); }
 
-TEST(CaptionFont, TraditionalChineseRequestGetsAFaceCoveringIt) {
+TEST(CaptionFont, TraditionalChineseRequestGetsTheCaptionFace) {
     const auto font = button_font();
     ASSERT_NE(font, nullptr);
+    EXPECT_EQ(font->family_name(), "AR PL UMing TW");
     EXPECT_TRUE(file_covers(font->file(), "zh-tw")) << font->file() << " (" << font->family_name() << ")";
 }
 
+TEST(CaptionFont, EveryFamilyGetsTheSameFaceWhateverElseIsInstalled) {
+    // DejaVu Sans is installed on every machine the program builds on; the
+    // program's configuration still gives the caption face alone.
+    for (const char* family : {"PMingLiU", "DejaVu Sans", "Noto Sans CJK TC", "No Such Family Xyzzy", ""}) {
+        const auto font = CaptionFont::find(family, 9, false, "");
+        ASSERT_NE(font, nullptr) << family;
+        EXPECT_EQ(font->family_name(), "AR PL UMing TW") << family;
+        EXPECT_EQ(font->file(), button_font()->file()) << family;
+    }
+}
+
 TEST(CaptionFont, PointsAreScaledToTheScreensDensity) {
-    // A Chinese character is one em wide: 9 points at 96 dpi are 12 pixels.
+    // A Chinese character is one em wide: 9 points at 96 dpi are 12 pixels,
+    // 9.75 points 13 (the em is rounded, not the points), and 9 points at
+    // 192 dpi are 24.
     struct Case {
         double points;
+        int dpi;
         int pixels;
     };
-    for (const Case c : {Case{9, 12}, Case{12, 16}, Case{7.5, 10}}) {
-        const auto font = CaptionFont::find("新細明體", c.points, false, "zh-tw");
+    for (const Case c : {Case{9, 96, 12}, Case{12, 96, 16}, Case{9.75, 96, 13}, Case{9, 192, 24}}) {
+        const auto font = CaptionFont::find("新細明體", c.points, false, "zh-tw", c.dpi);
         ASSERT_NE(font, nullptr);
-        EXPECT_EQ(font->text_width("遊"), c.pixels) << c.points << " points";
+        EXPECT_EQ(font->text_width("遊"), c.pixels) << c.points << " points at " << c.dpi << " dpi";
     }
+}
+
+TEST(FontLibrary, WithoutTheFaceThereIsNoFontAndOneLineSaysSo) {
+    platform::FontLibrary library({"/nonexistent-font-folder"});
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(library.find("新細明體", 9, true, "zh-tw", 96), nullptr);
+    EXPECT_EQ(library.find("新細明體", 12, false, "zh-tw", 96), nullptr);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said,
+              "sprite-demo: no caption font: AR PL UMing TW (package fonts-arphic-uming) is not installed; "
+              "buttons are drawn without captions\n");
+}
+
+TEST(FontLibrary, AFolderOfOtherFontsOffersNoneOfThem) {
+    // The DejaVu folder alone: its faces are there, and every one is refused.
+    platform::FontLibrary library({"/usr/share/fonts/truetype/dejavu"});
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(library.find("DejaVu Sans", 9, false, "", 96), nullptr);
+    EXPECT_NE(testing::internal::GetCapturedStderr(), "");
 }
 
 TEST(CaptionFont, ArrowsAreDrawnInsideTheBoxAndDistinct) {
@@ -144,40 +178,13 @@ int coverage(const Bitmap& b) {
 }
 
 TEST(CaptionFont, BoldIsHeavierThanRegular) {
-    // A face without a bold of its own is emboldened, one with one uses it.
-    struct Case {
-        const char* family;
-        const char* language;
-        const char* text;
-    };
-    for (const Case c : {Case{"新細明體", "zh-tw", "遊戲"}, Case{"DejaVu Sans", "", "Go"}}) {
+    // The face has no bold of its own, so a bold request is emboldened.
+    for (const char* text : {"遊戲", "Go"}) {
         Bitmap regular(80, 30), bold(80, 30);
-        CaptionFont::find(c.family, 9, false, c.language)->draw_centred(regular, regular.bounds(), c.text, platform::kWhite);
-        CaptionFont::find(c.family, 9, true, c.language)->draw_centred(bold, bold.bounds(), c.text, platform::kWhite);
-        EXPECT_GT(coverage(bold), coverage(regular) * 11 / 10) << c.family;
+        CaptionFont::find("新細明體", 9, false, "zh-tw")->draw_centred(regular, regular.bounds(), text, platform::kWhite);
+        CaptionFont::find("新細明體", 9, true, "zh-tw")->draw_centred(bold, bold.bounds(), text, platform::kWhite);
+        EXPECT_GT(coverage(bold), coverage(regular) * 11 / 10) << text;
     }
-}
-
-TEST(CaptionFont, CharactersTheFaceLacksComeFromAnotherFace) {
-    // DejaVu Sans has no Chinese; without a second face both characters
-    // would be the same missing-glyph box.
-    const auto font = CaptionFont::find("DejaVu Sans", 12, false, "");
-    ASSERT_NE(font, nullptr);
-    Bitmap first(40, 30), second(40, 30);
-    font->draw_centred(first, first.bounds(), "遊", platform::kWhite);
-    font->draw_centred(second, second.bounds(), "戲", platform::kWhite);
-    EXPECT_GT(ink_of(first, platform::kBlack).count, 20);
-    EXPECT_TRUE(first != second) << "遊 and 戲 look the same";
-    EXPECT_EQ(font->text_width("遊"), 16) << "a Chinese character is one em wide";
-}
-
-TEST(CaptionFont, UnknownFamilyGetsFontconfigsFallback) {
-    const auto font = CaptionFont::find("No Such Family Xyzzy", 9, false, "");
-    ASSERT_NE(font, nullptr);
-    EXPECT_FALSE(font->file().empty());
-    Bitmap b(40, 20);
-    font->draw_centred(b, b.bounds(), "OK", platform::kWhite);
-    EXPECT_GT(ink_of(b, platform::kBlack).count, 10);
 }
 
 TEST(CaptionFont, EmptyTextDrawsNothing) {

@@ -209,6 +209,20 @@ TEST_F(SdlDisplayTest, ReleaseOutsideTheWindowStillArrives) {
     EXPECT_EQ(up->x, kSpec.width + 100) << "the position is in client pixels, outside the window";
 }
 
+TEST_F(SdlDisplayTest, APressTheMomentTheWindowIsShownArrives) {
+    // Without a window manager SDL focuses a new window itself; the press is
+    // made before anything of that has been read, so that the focus and the
+    // press are read together, and it must not be taken for the click that
+    // only focused the window.
+    display->show(kSpec);
+    test_support::mouse_move(kSpec.x + 10, kSpec.y + 10);
+    test_support::mouse_down(1);
+    const auto down = wait_for(DisplayEvent::Kind::MouseDown);
+    test_support::mouse_up(1);
+    ASSERT_TRUE(down) << "the press was lost";
+    EXPECT_EQ((platform::Point{down->x, down->y}), (platform::Point{10, 10}));
+}
+
 TEST_F(SdlDisplayTest, MotionReportsTheHeldButtons) {
     show();
     test_support::mouse_move(kSpec.x + 10, kSpec.y + 10);

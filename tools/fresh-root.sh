@@ -1,0 +1,99 @@
+#!/usr/bin/env bash
+# The README's two commands on an empty Debian 12, as a new user meets them:
+#   sudo tools/fresh-root.sh [repetitions]
+# Makes a minimal Debian 12 root with mmdebstrap (apt and git, nothing of
+# the project's), clones the committed HEAD of this checkout into it, starts
+# an X server there, checks that the run command (tools/run.sh) builds the
+# program and shows its window, then runs the test command (tools/test.sh)
+# the given number of times (once unless told). Whatever the commands do not
+# install themselves is missing there, so a missing install step fails here.
+#
+# Needs root (chroot, mounts) and Debian's package registry. The bare base
+# root is kept between runs (rebuilt when a week old), and so are the
+# downloaded packages, in $SPRITE_DEMO_CACHE (default /var/cache/sprite-demo);
+# nothing is installed in the root until the commands install it.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+repetitions=${1:-1}
+checkout=$PWD
+if [ "$(id -u)" -ne 0 ]; then
+  echo "fresh-root.sh: needs root (it makes a chroot); run it with sudo" >&2
+  exit 1
+fi
+
+cache=${SPRITE_DEMO_CACHE:-/var/cache/sprite-demo}
+base=$cache/fresh-root/bookworm.tar
+archives=$cache/fresh-root/apt-archives
+mkdir -p "$(dirname "$base")" "$archives/partial"
+
+if [[ ! -s $base || -n $(find "$base" -mtime +7) ]]; then
+  if ! command -v mmdebstrap >/dev/null; then
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends mmdebstrap >/dev/null
+  fi
+  echo "Making a minimal Debian 12 root"
+  mmdebstrap --quiet --variant=apt --include=ca-certificates,git bookworm "$base.new"
+  mv "$base.new" "$base"
+fi
+
+root=$(mktemp -d "${TMPDIR:-/tmp}/fresh-root.XXXXXX")
+xvfb_pid=""
+cleanup() {
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  for m in var/cache/apt/archives dev sys proc; do
+    umount -R "$root/$m" 2>/dev/null || true
+  done
+  rm -rf --one-file-system "$root"
+}
+trap cleanup EXIT
+
+tar -xf "$base" -C "$root"
+cp /etc/resolv.conf "$root/etc/resolv.conf"
+git clone -q "$checkout" "$root/home/project"
+mount -t proc proc "$root/proc"
+mount --rbind /sys "$root/sys" && mount --make-rslave "$root/sys"
+mount --rbind /dev "$root/dev" && mount --make-rslave "$root/dev"
+# Packages are downloaded once; each root still installs them itself.
+mount --bind "$archives" "$root/var/cache/apt/archives"
+
+in_root() {
+  chroot "$root" /usr/bin/env -i HOME=/root LANG=C.UTF-8 \
+    PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin "$@"
+}
+
+# The user's desktop: an X server, and xdotool to find the window. Nothing
+# of the project's.
+in_root apt-get update -qq
+in_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends xvfb xdotool >/dev/null
+exec 3< <(chroot "$root" Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp 2>/dev/null & echo "pid $!")
+read -r _ xvfb_pid <&3
+read -r display_number <&3
+display=:$display_number
+
+start=$(date +%s)
+in_root DISPLAY="$display" bash -c 'cd /home/project && exec tools/run.sh' >"$root/tmp/run.log" 2>&1 &
+run_pid=$!
+window=""
+while [ -z "$window" ] && kill -0 "$run_pid" 2>/dev/null && [ $(($(date +%s) - start)) -lt 900 ]; do
+  window=$(in_root DISPLAY="$display" xdotool search --onlyvisible --name '遊戲貼圖範例' 2>/dev/null | head -n 1) || true
+  [ -n "$window" ] || sleep 0.5
+done
+run_seconds=$(($(date +%s) - start))
+# run.sh execs the program once it is built, so the process is the program.
+kill "$run_pid" 2>/dev/null || true
+wait "$run_pid" 2>/dev/null || true
+if [ -z "$window" ]; then
+  tail -n 20 "$root/tmp/run.log" >&2
+  echo "run command: no window after $run_seconds s on a fresh root" >&2
+  exit 1
+fi
+echo "run command: window shown after $run_seconds s on a fresh root"
+
+for ((i = 1; i <= repetitions; i++)); do
+  start=$(date +%s)
+  if ! in_root CI=true bash -c 'cd /home/project && tools/test.sh' >"$root/tmp/test.log" 2>&1; then
+    tail -n 60 "$root/tmp/test.log" >&2
+    echo "test command: failed after $(($(date +%s) - start)) s on a fresh root (run $i of $repetitions)" >&2
+    exit 1
+  fi
+  echo "test command: passed in $(($(date +%s) - start)) s on a fresh root: $(tail -n 1 "$root/tmp/test.log")"
+done
