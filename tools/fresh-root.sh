@@ -31,8 +31,9 @@ if [[ ! -s $base || -n $(find "$base" -mtime +7) ]]; then
     DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends mmdebstrap >/dev/null
   fi
   echo "Making a minimal Debian 12 root"
-  mmdebstrap --quiet --variant=apt --include=ca-certificates,git bookworm "$base.new"
-  mv "$base.new" "$base"
+  # The name's ending tells mmdebstrap to write a tarball.
+  mmdebstrap --quiet --variant=apt --include=ca-certificates,git bookworm "${base%.tar}.new.tar"
+  mv "${base%.tar}.new.tar" "$base"
 fi
 
 root=$(mktemp -d "${TMPDIR:-/tmp}/fresh-root.XXXXXX")
