@@ -75,7 +75,7 @@ in_root DISPLAY="$display" bash -c 'cd /home/project && exec tools/run.sh' >"$ro
 run_pid=$!
 window=""
 while [ -z "$window" ] && kill -0 "$run_pid" 2>/dev/null && [ $(($(date +%s) - start)) -lt 900 ]; do
-  window=$(in_root DISPLAY="$display" xdotool search --onlyvisible --name '遊戲貼圖範例' 2>/dev/null | head -n 1) || true
+  window=$(in_root DISPLAY="$display" xdotool search --onlyvisible --classname sprite-demo 2>/dev/null | head -n 1) || true
   [ -n "$window" ] || sleep 0.5
 done
 run_seconds=$(($(date +%s) - start))
