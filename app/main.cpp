@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/frm_base.h"
+#include "platform/program_folder.h"
 #include "platform/runtime.h"
 #include "platform/sdl_display.h"
 

@@ -1,7 +1,5 @@
 #include "platform/runtime.h"
 
-#include <SDL.h>
-
 #include "platform/form.h"
 
 namespace platform {
@@ -46,15 +44,6 @@ void Runtime::run(Form& form) {
         form.fire_due_timers(display_.now_ms());
         form.flush(display_);
     }
-}
-
-std::string program_folder() {
-    char* base = SDL_GetBasePath();
-    if (!base) return ".";
-    std::string path(base);
-    SDL_free(base);
-    while (path.size() > 1 && path.back() == '/') path.pop_back();
-    return path;
 }
 
 std::string failure_line(const std::string& program, const RuntimeError& e) {

@@ -15,7 +15,7 @@ class Form;
 // handlers run one at a time.
 //
 // A RuntimeError that leaves a handler leaves the loop too: the program that
-// runs the loop reports it and ends (see report_failure). Load runs before
+// runs the loop reports it and ends (see failure_line). Load runs before
 // the window is shown, so a failure there never shows a window.
 class Runtime {
 public:
@@ -42,10 +42,6 @@ private:
     std::string app_path_;
     bool closed_ = false;
 };
-
-// The folder the running program was started from, without a trailing
-// separator.
-std::string program_folder();
 
 // The line that reports a failure that ended the program:
 // "<program>: error <number>: <message>".

@@ -1,6 +1,6 @@
 #include "platform/sdl_display.h"
 
-#include <SDL2/SDL.h>
+#include <SDL.h>
 
 #include <algorithm>
 #include <cassert>
