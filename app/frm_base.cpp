@@ -2,7 +2,7 @@
 
 #include <cfloat>
 
-#include "platform/arith.h"
+#include "platform/core/arith.h"
 #include "platform/picture.h"
 #include "sprites/pallet_trans.h"
 

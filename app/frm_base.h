@@ -3,8 +3,8 @@
 #include <cstdint>
 
 #include "app/scene_state.h"
-#include "platform/color.h"
 #include "platform/command_button.h"
+#include "platform/core/color.h"
 #include "platform/form.h"
 #include "platform/image.h"
 #include "platform/picture_box.h"

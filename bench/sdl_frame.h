@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "platform/bitmap.h"
-#include "platform/color.h"
+#include "platform/core/color.h"
 
 // The program's frame made the usual SDL2 way, as the yardstick of our own:
 // the world, the view, the box buffer and the sprite are SDL surfaces of the

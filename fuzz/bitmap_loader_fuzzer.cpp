@@ -16,7 +16,7 @@
 #include <string>
 
 #include "platform/bmp_header.h"
-#include "platform/error.h"
+#include "platform/core/error.h"
 #include "platform/picture_file.h"
 
 namespace {

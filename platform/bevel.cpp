@@ -1,6 +1,6 @@
 #include "platform/bevel.h"
 
-#include "platform/color.h"
+#include "platform/core/color.h"
 
 namespace platform {
 

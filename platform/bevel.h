@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/bitmap.h"
-#include "platform/rect.h"
+#include "platform/core/rect.h"
 
 namespace platform {
 

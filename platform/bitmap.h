@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/color.h"
-#include "platform/rect.h"
+#include "platform/core/color.h"
+#include "platform/core/rect.h"
 
 namespace platform {
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "platform/bitmap.h"
-#include "platform/color.h"
-#include "platform/rect.h"
+#include "platform/core/color.h"
+#include "platform/core/rect.h"
 
 namespace platform {
 

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "platform/bitmap.h"
+#include "platform/core/rect.h"
 #include "platform/display.h"
-#include "platform/rect.h"
 
 namespace platform {
 

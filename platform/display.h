@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/bitmap.h"
-#include "platform/rect.h"
+#include "platform/core/rect.h"
 
 namespace platform {
 

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <iterator>
 
-#include "platform/arith.h"
 #include "platform/control.h"
-#include "platform/error.h"
+#include "platform/core/arith.h"
+#include "platform/core/error.h"
 #include "platform/picture_box.h"
 #include "platform/runtime.h"
 #include "platform/timer.h"

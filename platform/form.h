@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "platform/bitmap.h"
-#include "platform/color.h"
+#include "platform/core/color.h"
+#include "platform/core/rect.h"
+#include "platform/core/scale.h"
 #include "platform/display.h"
-#include "platform/rect.h"
-#include "platform/scale.h"
 
 namespace platform {
 

@@ -7,7 +7,7 @@
 #include <variant>
 
 #include "platform/bitmap.h"
-#include "platform/error.h"
+#include "platform/core/error.h"
 #include "platform/raster.h"
 
 namespace platform::gdi {

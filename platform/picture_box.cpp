@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
-#include "platform/arith.h"
 #include "platform/bevel.h"
-#include "platform/error.h"
+#include "platform/core/arith.h"
+#include "platform/core/error.h"
 #include "platform/form.h"
 #include "platform/image.h"
 

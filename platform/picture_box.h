@@ -6,10 +6,10 @@
 #include <optional>
 
 #include "platform/control.h"
+#include "platform/core/scale.h"
 #include "platform/gdi.h"
 #include "platform/picture.h"
 #include "platform/raster.h"
-#include "platform/scale.h"
 
 namespace platform {
 

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "platform/bmp_header.h"
-#include "platform/error.h"
+#include "platform/core/error.h"
 
 namespace platform {
 

@@ -4,8 +4,8 @@
 #include <optional>
 
 #include "platform/bitmap.h"
-#include "platform/color.h"
-#include "platform/rect.h"
+#include "platform/core/color.h"
+#include "platform/core/rect.h"
 
 namespace platform {
 

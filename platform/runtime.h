@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/core/error.h"
 #include "platform/display.h"
-#include "platform/error.h"
 
 namespace platform {
 

@@ -1,6 +1,6 @@
 #include "platform/timer.h"
 
-#include "platform/error.h"
+#include "platform/core/error.h"
 #include "platform/form.h"
 
 namespace platform {

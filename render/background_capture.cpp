@@ -1,5 +1,5 @@
 #include "app/frm_base.h"
-#include "platform/arith.h"
+#include "platform/core/arith.h"
 #include "render/wrap_plan.h"
 
 // Fills the work buffer with the world under the sprite box whose top-left

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "platform/arith.h"
+#include "platform/core/arith.h"
 
 namespace render {
 

@@ -3,8 +3,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/arith.h"
-#include "platform/error.h"
+#include "platform/core/arith.h"
+#include "platform/core/error.h"
 #include "platform/gdi.h"
 #include "platform/picture.h"
 #include "platform/raster.h"

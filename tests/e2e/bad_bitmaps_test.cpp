@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "platform/bmp_header.h"
-#include "platform/error.h"
+#include "platform/core/error.h"
 #include "tests/e2e/program_fixture.h"
 #include "tests/support/bmp_builder.h"
 

@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/color.h"
-#include "platform/error.h"
+#include "platform/core/color.h"
+#include "platform/core/error.h"
 #include "tests/support/describe.h"
 
 namespace {

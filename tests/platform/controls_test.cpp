@@ -13,13 +13,13 @@
 #include <vector>
 
 #include "platform/command_button.h"
-#include "platform/error.h"
+#include "platform/core/error.h"
+#include "platform/core/scale.h"
 #include "platform/headless_display.h"
 #include "platform/image.h"
 #include "platform/picture.h"
 #include "platform/picture_box.h"
 #include "platform/runtime.h"
-#include "platform/scale.h"
 #include "tests/support/temp_folder.h"
 
 namespace {

@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "platform/bitmap.h"
-#include "platform/color.h"
+#include "platform/core/color.h"
+#include "platform/core/rect.h"
 #include "platform/raster.h"
-#include "platform/rect.h"
 #include "tests/support/describe.h"
 
 namespace {

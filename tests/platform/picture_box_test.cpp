@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/error.h"
+#include "platform/core/error.h"
 #include "platform/form.h"
 #include "platform/gdi.h"
 #include "platform/headless_display.h"

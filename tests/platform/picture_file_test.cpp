@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "platform/bmp_header.h"
-#include "platform/error.h"
+#include "platform/core/error.h"
 #include "tests/support/bmp_builder.h"
 #include "tests/support/temp_folder.h"
 

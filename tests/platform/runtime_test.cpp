@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/command_button.h"
-#include "platform/error.h"
+#include "platform/core/error.h"
 #include "platform/form.h"
 #include "platform/headless_display.h"
 #include "platform/picture.h"

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/error.h"
+#include "platform/core/error.h"
 #include "tests/support/desktop.h"
 #include "tests/support/xvfb.h"
 

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "platform/bmp_header.h"
-#include "platform/error.h"
+#include "platform/core/error.h"
 #include "platform/picture_file.h"
 #include "tests/support/temp_folder.h"
 

@@ -13,8 +13,8 @@
 #include "platform/image.h"
 #include "platform/picture_box.h"
 #include "platform/runtime.h"
-#include "tests/support/temp_folder.h"
 #include "tests/support/describe.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <sstream>
 #include <string>
 
-#include "platform/color.h"
-#include "platform/rect.h"
+#include "platform/core/color.h"
+#include "platform/core/rect.h"
 
 // Words for test failure messages.
 namespace test_support {

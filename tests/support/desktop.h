@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "platform/bitmap.h"
-#include "platform/rect.h"
+#include "platform/core/rect.h"
 
 namespace test_support {
 

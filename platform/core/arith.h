@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "platform/error.h"
+#include "platform/core/error.h"
 
 namespace platform {
 
