@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "platform/bitmap.h"
 #include "platform/core/color.h"
+#include "platform/raster/bitmap.h"
 
 // The program's frame made the usual SDL2 way, as the yardstick of our own:
 // the world, the view, the box buffer and the sprite are SDL surfaces of the

@@ -23,8 +23,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/bitmap.h"
 #include "platform/bmp_header.h"
+#include "platform/raster/bitmap.h"
 #include "tests/support/bmp_builder.h"
 
 namespace {

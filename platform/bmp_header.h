@@ -5,7 +5,7 @@
 #include <span>
 #include <string>
 
-#include "platform/bitmap.h"
+#include "platform/raster/bitmap.h"
 
 // The check that a bitmap file's header makes sense before any decoder sees
 // it. SDL's loader allocates whatever size a header claims before it reads a

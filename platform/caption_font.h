@@ -6,9 +6,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/bitmap.h"
 #include "platform/core/color.h"
 #include "platform/core/rect.h"
+#include "platform/raster/bitmap.h"
 
 namespace platform {
 

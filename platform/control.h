@@ -3,9 +3,9 @@
 #include <optional>
 #include <string>
 
-#include "platform/bitmap.h"
 #include "platform/core/rect.h"
 #include "platform/display.h"
+#include "platform/raster/bitmap.h"
 
 namespace platform {
 

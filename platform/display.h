@@ -5,8 +5,8 @@
 #include <span>
 #include <string>
 
-#include "platform/bitmap.h"
 #include "platform/core/rect.h"
+#include "platform/raster/bitmap.h"
 
 namespace platform {
 

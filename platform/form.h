@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/bitmap.h"
 #include "platform/core/color.h"
 #include "platform/core/rect.h"
 #include "platform/core/scale.h"
 #include "platform/display.h"
+#include "platform/raster/bitmap.h"
 
 namespace platform {
 

@@ -1,6 +1,6 @@
 #include "platform/headless_display.h"
 
-#include "platform/raster.h"
+#include "platform/raster/raster.h"
 
 namespace platform {
 

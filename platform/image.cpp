@@ -1,7 +1,7 @@
 #include "platform/image.h"
 
 #include "platform/form.h"
-#include "platform/raster.h"
+#include "platform/raster/raster.h"
 
 namespace platform {
 

@@ -2,11 +2,11 @@
 
 #include <cstdio>
 
-#include "platform/bevel.h"
 #include "platform/core/arith.h"
 #include "platform/core/error.h"
 #include "platform/form.h"
 #include "platform/image.h"
+#include "platform/raster/bevel.h"
 
 namespace platform {
 

@@ -7,9 +7,9 @@
 
 #include "platform/control.h"
 #include "platform/core/scale.h"
-#include "platform/gdi.h"
 #include "platform/picture.h"
-#include "platform/raster.h"
+#include "platform/raster/gdi.h"
+#include "platform/raster/raster.h"
 
 namespace platform {
 

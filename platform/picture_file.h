@@ -4,7 +4,7 @@
 #include <span>
 #include <string>
 
-#include "platform/bitmap.h"
+#include "platform/raster/bitmap.h"
 
 namespace platform {
 

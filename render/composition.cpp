@@ -1,5 +1,5 @@
 #include "app/frm_base.h"
-#include "platform/raster.h"
+#include "platform/raster/raster.h"
 
 // The sprite box is composed off-screen in the work buffer and reaches the
 // view in one copy. Under a key-coloured sprite pixel and in the 4-pixel

@@ -5,9 +5,9 @@
 
 #include "platform/core/arith.h"
 #include "platform/core/error.h"
-#include "platform/gdi.h"
 #include "platform/picture.h"
-#include "platform/raster.h"
+#include "platform/raster/gdi.h"
+#include "platform/raster/raster.h"
 
 namespace PalletTrans {
 

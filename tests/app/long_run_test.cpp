@@ -13,7 +13,7 @@
 #include <sstream>
 #include <string>
 
-#include "platform/gdi.h"
+#include "platform/raster/gdi.h"
 #include "tests/app/app_harness.h"
 
 #if defined(__SANITIZE_ADDRESS__)

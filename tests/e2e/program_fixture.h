@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/bitmap.h"
 #include "platform/picture_file.h"
+#include "platform/raster/bitmap.h"
 #include "tests/support/desktop.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/xvfb.h"

@@ -15,9 +15,9 @@
 
 #include "platform/core/error.h"
 #include "platform/form.h"
-#include "platform/gdi.h"
 #include "platform/headless_display.h"
 #include "platform/image.h"
+#include "platform/raster/gdi.h"
 #include "platform/runtime.h"
 #include "tests/support/temp_folder.h"
 

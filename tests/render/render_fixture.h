@@ -5,9 +5,9 @@
 #include <string>
 
 #include "app/frm_base.h"
-#include "platform/bitmap.h"
 #include "platform/headless_display.h"
 #include "platform/picture.h"
+#include "platform/raster/bitmap.h"
 #include "platform/runtime.h"
 #include "tests/support/temp_folder.h"
 

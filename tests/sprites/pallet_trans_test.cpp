@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/bitmap.h"
 #include "platform/form.h"
-#include "platform/gdi.h"
 #include "platform/headless_display.h"
 #include "platform/image.h"
 #include "platform/picture_box.h"
+#include "platform/raster/bitmap.h"
+#include "platform/raster/gdi.h"
 #include "platform/runtime.h"
 #include "tests/support/describe.h"
 #include "tests/support/temp_folder.h"

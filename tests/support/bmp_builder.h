@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/bitmap.h"
+#include "platform/raster/bitmap.h"
 
 // Builds the bytes of Windows bitmap files from small colour images, in any
 // layout the picture loader is meant to read, so that tests and fuzzing seeds

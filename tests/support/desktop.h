@@ -15,8 +15,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/bitmap.h"
 #include "platform/core/rect.h"
+#include "platform/raster/bitmap.h"
 
 namespace test_support {
 

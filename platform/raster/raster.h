@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <optional>
 
-#include "platform/bitmap.h"
 #include "platform/core/color.h"
 #include "platform/core/rect.h"
+#include "platform/raster/bitmap.h"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "platform/bitmap.h"
+#include "platform/raster/bitmap.h"
 
 #include <algorithm>
 

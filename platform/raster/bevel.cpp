@@ -1,4 +1,4 @@
-#include "platform/bevel.h"
+#include "platform/raster/bevel.h"
 
 #include "platform/core/color.h"
 

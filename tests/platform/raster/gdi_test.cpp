@@ -4,7 +4,7 @@
 // surface, and refusal of every handle that names nothing, without side
 // effects and without leaking objects.
 
-#include "platform/gdi.h"
+#include "platform/raster/gdi.h"
 
 #include <gtest/gtest.h>
 
@@ -16,10 +16,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/bitmap.h"
 #include "platform/core/color.h"
 #include "platform/core/rect.h"
-#include "platform/raster.h"
+#include "platform/raster/bitmap.h"
+#include "platform/raster/raster.h"
 #include "tests/support/describe.h"
 
 namespace {

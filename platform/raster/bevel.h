@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/bitmap.h"
 #include "platform/core/rect.h"
+#include "platform/raster/bitmap.h"
 
 namespace platform {
 

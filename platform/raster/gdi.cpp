@@ -1,4 +1,4 @@
-#include "platform/gdi.h"
+#include "platform/raster/gdi.h"
 
 #include <algorithm>
 #include <memory>
@@ -6,9 +6,9 @@
 #include <unordered_map>
 #include <variant>
 
-#include "platform/bitmap.h"
 #include "platform/core/error.h"
-#include "platform/raster.h"
+#include "platform/raster/bitmap.h"
+#include "platform/raster/raster.h"
 
 namespace platform::gdi {
 

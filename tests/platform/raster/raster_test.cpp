@@ -4,7 +4,7 @@
 // bitmap, the fractional-coordinate mapping that keeps chained and seamed
 // copies in register, and scaled copies.
 
-#include "platform/raster.h"
+#include "platform/raster/raster.h"
 
 #include <gtest/gtest.h>
 
@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/bitmap.h"
 #include "platform/core/color.h"
 #include "platform/core/rect.h"
+#include "platform/raster/bitmap.h"
 #include "tests/support/describe.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The pixel grid: size limits refused before allocation, the 24-bit colour
 // rule, the one-bit rule of monochrome pixels, and clipped fills.
 
-#include "platform/bitmap.h"
+#include "platform/raster/bitmap.h"
 
 #include <gtest/gtest.h>
 
