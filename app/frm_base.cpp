@@ -3,7 +3,7 @@
 #include <cfloat>
 
 #include "platform/core/arith.h"
-#include "platform/picture.h"
+#include "platform/picture/picture.h"
 #include "sprites/pallet_trans.h"
 
 // Every sum and difference below is single precision, as the variables are:

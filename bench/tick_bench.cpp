@@ -10,7 +10,7 @@
 
 #include "bench/headless_program.h"
 #include "bench/sdl_frame.h"
-#include "platform/picture_file.h"
+#include "platform/picture/picture_file.h"
 
 namespace {
 

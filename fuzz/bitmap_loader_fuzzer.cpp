@@ -15,9 +15,9 @@
 #include <span>
 #include <string>
 
-#include "platform/bmp_header.h"
 #include "platform/core/error.h"
-#include "platform/picture_file.h"
+#include "platform/picture/bmp_header.h"
+#include "platform/picture/picture_file.h"
 
 namespace {
 

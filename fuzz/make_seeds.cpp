@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/bmp_header.h"
+#include "platform/picture/bmp_header.h"
 #include "platform/raster/bitmap.h"
 #include "tests/support/bmp_builder.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/control.h"
-#include "platform/picture.h"
+#include "platform/picture/picture.h"
 
 namespace platform {
 

@@ -7,7 +7,7 @@
 
 #include "platform/control.h"
 #include "platform/core/scale.h"
-#include "platform/picture.h"
+#include "platform/picture/picture.h"
 #include "platform/raster/gdi.h"
 #include "platform/raster/raster.h"
 

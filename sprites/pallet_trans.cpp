@@ -5,7 +5,7 @@
 
 #include "platform/core/arith.h"
 #include "platform/core/error.h"
-#include "platform/picture.h"
+#include "platform/picture/picture.h"
 #include "platform/raster/gdi.h"
 #include "platform/raster/raster.h"
 

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/bmp_header.h"
 #include "platform/core/error.h"
+#include "platform/picture/bmp_header.h"
 #include "tests/e2e/program_fixture.h"
 #include "tests/support/bmp_builder.h"
 

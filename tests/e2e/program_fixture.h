@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/picture_file.h"
+#include "platform/picture/picture_file.h"
 #include "platform/raster/bitmap.h"
 #include "tests/support/desktop.h"
 #include "tests/support/temp_folder.h"

@@ -17,7 +17,7 @@
 #include "platform/core/scale.h"
 #include "platform/headless_display.h"
 #include "platform/image.h"
-#include "platform/picture.h"
+#include "platform/picture/picture.h"
 #include "platform/picture_box.h"
 #include "platform/runtime.h"
 #include "tests/support/temp_folder.h"

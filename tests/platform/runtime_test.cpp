@@ -15,7 +15,7 @@
 #include "platform/core/error.h"
 #include "platform/form.h"
 #include "platform/headless_display.h"
-#include "platform/picture.h"
+#include "platform/picture/picture.h"
 #include "platform/picture_box.h"
 #include "platform/timer.h"
 #include "tests/support/temp_folder.h"

@@ -6,7 +6,7 @@
 
 #include "app/frm_base.h"
 #include "platform/headless_display.h"
-#include "platform/picture.h"
+#include "platform/picture/picture.h"
 #include "platform/raster/bitmap.h"
 #include "platform/runtime.h"
 #include "tests/support/temp_folder.h"

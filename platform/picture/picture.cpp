@@ -1,8 +1,8 @@
-#include "platform/picture.h"
+#include "platform/picture/picture.h"
 
 #include <algorithm>
 
-#include "platform/picture_file.h"
+#include "platform/picture/picture_file.h"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "platform/bmp_header.h"
+#include "platform/picture/bmp_header.h"
 
 #include <bit>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "platform/picture_file.h"
+#include "platform/picture/picture_file.h"
 
 #include <SDL.h>
 #include <fcntl.h>
@@ -15,8 +15,8 @@
 #include <memory>
 #include <vector>
 
-#include "platform/bmp_header.h"
 #include "platform/core/error.h"
+#include "platform/picture/bmp_header.h"
 
 namespace platform {
 

@@ -3,7 +3,7 @@
 // error number and a message that names the file and its fault; and no
 // header's claim makes SDL allocate before the claim has been checked.
 
-#include "platform/picture_file.h"
+#include "platform/picture/picture_file.h"
 
 #include <SDL.h>
 #include <sys/stat.h>
@@ -20,8 +20,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/bmp_header.h"
 #include "platform/core/error.h"
+#include "platform/picture/bmp_header.h"
 #include "tests/support/bmp_builder.h"
 #include "tests/support/temp_folder.h"
 

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/bmp_header.h"
 #include "platform/core/error.h"
-#include "platform/picture_file.h"
+#include "platform/picture/bmp_header.h"
+#include "platform/picture/picture_file.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
