@@ -7,9 +7,9 @@
 #include <string>
 
 #include "app/frm_base.h"
-#include "platform/program_folder.h"
+#include "platform/display/program_folder.h"
+#include "platform/display/sdl_display.h"
 #include "platform/runtime.h"
-#include "platform/sdl_display.h"
 
 int main(int, char**) {
     const std::string program = "sprite-demo";

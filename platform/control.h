@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/core/rect.h"
-#include "platform/display.h"
+#include "platform/display/display.h"
 #include "platform/raster/bitmap.h"
 
 namespace platform {

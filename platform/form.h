@@ -8,7 +8,7 @@
 #include "platform/core/color.h"
 #include "platform/core/rect.h"
 #include "platform/core/scale.h"
-#include "platform/display.h"
+#include "platform/display/display.h"
 #include "platform/raster/bitmap.h"
 
 namespace platform {

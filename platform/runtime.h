@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/core/error.h"
-#include "platform/display.h"
+#include "platform/display/display.h"
 
 namespace platform {
 

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "app/frm_base.h"
-#include "platform/headless_display.h"
+#include "platform/display/headless_display.h"
 #include "platform/runtime.h"
 #include "tests/support/temp_folder.h"
 

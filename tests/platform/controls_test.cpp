@@ -15,7 +15,7 @@
 #include "platform/command_button.h"
 #include "platform/core/error.h"
 #include "platform/core/scale.h"
-#include "platform/headless_display.h"
+#include "platform/display/headless_display.h"
 #include "platform/image.h"
 #include "platform/picture/picture.h"
 #include "platform/picture_box.h"

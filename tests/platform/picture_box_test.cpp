@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "platform/core/error.h"
+#include "platform/display/headless_display.h"
 #include "platform/form.h"
-#include "platform/headless_display.h"
 #include "platform/image.h"
 #include "platform/raster/gdi.h"
 #include "platform/runtime.h"

@@ -13,8 +13,8 @@
 
 #include "platform/command_button.h"
 #include "platform/core/error.h"
+#include "platform/display/headless_display.h"
 #include "platform/form.h"
-#include "platform/headless_display.h"
 #include "platform/picture/picture.h"
 #include "platform/picture_box.h"
 #include "platform/timer.h"

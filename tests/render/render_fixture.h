@@ -5,7 +5,7 @@
 #include <string>
 
 #include "app/frm_base.h"
-#include "platform/headless_display.h"
+#include "platform/display/headless_display.h"
 #include "platform/picture/picture.h"
 #include "platform/raster/bitmap.h"
 #include "platform/runtime.h"

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/display/headless_display.h"
 #include "platform/form.h"
-#include "platform/headless_display.h"
 #include "platform/image.h"
 #include "platform/picture_box.h"
 #include "platform/raster/bitmap.h"

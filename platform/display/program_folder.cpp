@@ -1,4 +1,4 @@
-#include "platform/program_folder.h"
+#include "platform/display/program_folder.h"
 
 #include <SDL.h>
 

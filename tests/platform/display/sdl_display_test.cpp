@@ -1,7 +1,7 @@
 // The SDL window on a private X server: what it shows on the screen, how the
 // window system sees it, and which events come back from it.
 
-#include "platform/sdl_display.h"
+#include "platform/display/sdl_display.h"
 
 #include <signal.h>
 #include <stdlib.h>

@@ -1,4 +1,4 @@
-#include "platform/headless_display.h"
+#include "platform/display/headless_display.h"
 
 #include "platform/raster/raster.h"
 

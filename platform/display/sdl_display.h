@@ -4,7 +4,7 @@
 #include <optional>
 #include <span>
 
-#include "platform/display.h"
+#include "platform/display/display.h"
 
 struct SDL_Window;
 union SDL_Event;
