@@ -1,8 +1,8 @@
 #include "platform/command_button.h"
 
-#include "platform/caption_font.h"
 #include "platform/form.h"
 #include "platform/raster/bevel.h"
+#include "platform/text/caption_font.h"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "platform/caption_font.h"
+#include "platform/text/caption_font.h"
 
 #include <SDL_ttf.h>
 #include <fontconfig/fontconfig.h>

@@ -1,7 +1,7 @@
 // Caption text: which face fontconfig gives, and what drawing it leaves in a
 // small bitmap.
 
-#include "platform/caption_font.h"
+#include "platform/text/caption_font.h"
 
 #include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
