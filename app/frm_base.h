@@ -3,12 +3,12 @@
 #include <cstdint>
 
 #include "app/scene_state.h"
-#include "platform/command_button.h"
 #include "platform/core/color.h"
-#include "platform/form.h"
-#include "platform/image.h"
-#include "platform/picture_box.h"
-#include "platform/timer.h"
+#include "platform/forms/command_button.h"
+#include "platform/forms/form.h"
+#include "platform/forms/image.h"
+#include "platform/forms/picture_box.h"
+#include "platform/forms/timer.h"
 
 // The sprite is transparent where it has this colour: pure blue.
 inline constexpr platform::Color KeyColor = 0x00FF0000;

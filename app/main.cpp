@@ -9,7 +9,7 @@
 #include "app/frm_base.h"
 #include "platform/display/program_folder.h"
 #include "platform/display/sdl_display.h"
-#include "platform/runtime.h"
+#include "platform/forms/runtime.h"
 
 int main(int, char**) {
     const std::string program = "sprite-demo";

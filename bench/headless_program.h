@@ -4,7 +4,7 @@
 
 #include "app/frm_base.h"
 #include "platform/display/headless_display.h"
-#include "platform/runtime.h"
+#include "platform/forms/runtime.h"
 #include "tests/support/temp_folder.h"
 
 // The program on the in-memory display, for the benchmarks: its bitmaps in

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/core/skip_on_failure.h"
-#include "platform/picture_box.h"
+#include "platform/forms/picture_box.h"
 
 // Paints a part of the wrap-around world: the world's column 0 follows its
 // last column and its row 0 follows its last row.

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "platform/core/color.h"
-#include "platform/image.h"
-#include "platform/picture_box.h"
+#include "platform/forms/image.h"
+#include "platform/forms/picture_box.h"
 
 // Derives, once at start-up, the images that draw the sprite transparently:
 // its colour-key mask and the sprite on a white and on a black ground. Each

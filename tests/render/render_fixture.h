@@ -6,9 +6,9 @@
 
 #include "app/frm_base.h"
 #include "platform/display/headless_display.h"
+#include "platform/forms/runtime.h"
 #include "platform/picture/picture.h"
 #include "platform/raster/bitmap.h"
-#include "platform/runtime.h"
 #include "tests/support/temp_folder.h"
 
 // The program's form started headless on a coordinate world and a given

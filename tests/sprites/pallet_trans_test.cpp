@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "platform/display/headless_display.h"
-#include "platform/form.h"
-#include "platform/image.h"
-#include "platform/picture_box.h"
+#include "platform/forms/form.h"
+#include "platform/forms/image.h"
+#include "platform/forms/picture_box.h"
+#include "platform/forms/runtime.h"
 #include "platform/raster/bitmap.h"
 #include "platform/raster/gdi.h"
-#include "platform/runtime.h"
 #include "tests/support/describe.h"
 #include "tests/support/temp_folder.h"
 

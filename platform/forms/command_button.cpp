@@ -1,6 +1,6 @@
-#include "platform/command_button.h"
+#include "platform/forms/command_button.h"
 
-#include "platform/form.h"
+#include "platform/forms/form.h"
 #include "platform/raster/bevel.h"
 #include "platform/text/caption_font.h"
 

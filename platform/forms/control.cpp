@@ -1,7 +1,7 @@
-#include "platform/control.h"
+#include "platform/forms/control.h"
 
 #include "platform/core/error.h"
-#include "platform/form.h"
+#include "platform/forms/form.h"
 
 namespace platform {
 

@@ -3,7 +3,7 @@
 // routing with capture and the command button's pressed look, closing the
 // window, and presenting only what changed.
 
-#include "platform/runtime.h"
+#include "platform/forms/runtime.h"
 
 #include <gtest/gtest.h>
 
@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/command_button.h"
 #include "platform/core/error.h"
 #include "platform/display/headless_display.h"
-#include "platform/form.h"
+#include "platform/forms/command_button.h"
+#include "platform/forms/form.h"
+#include "platform/forms/picture_box.h"
+#include "platform/forms/timer.h"
 #include "platform/picture/picture.h"
-#include "platform/picture_box.h"
-#include "platform/timer.h"
 #include "tests/support/temp_folder.h"
 
 namespace {

@@ -4,7 +4,7 @@
 // runtime asks for; the image control; the command button's look; the order
 // in which controls are drawn.
 
-#include "platform/form.h"
+#include "platform/forms/form.h"
 
 #include <gtest/gtest.h>
 
@@ -12,14 +12,14 @@
 #include <string>
 #include <vector>
 
-#include "platform/command_button.h"
 #include "platform/core/error.h"
 #include "platform/core/scale.h"
 #include "platform/display/headless_display.h"
-#include "platform/image.h"
+#include "platform/forms/command_button.h"
+#include "platform/forms/image.h"
+#include "platform/forms/picture_box.h"
+#include "platform/forms/runtime.h"
 #include "platform/picture/picture.h"
-#include "platform/picture_box.h"
-#include "platform/runtime.h"
 #include "tests/support/temp_folder.h"
 
 namespace {

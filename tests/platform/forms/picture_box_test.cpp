@@ -4,7 +4,7 @@
 // of it; the Paint event; clearing by BackColor and Picture; AutoSize,
 // ScaleWidth/ScaleHeight and drawing through hDC.
 
-#include "platform/picture_box.h"
+#include "platform/forms/picture_box.h"
 
 #include <gtest/gtest.h>
 
@@ -15,10 +15,10 @@
 
 #include "platform/core/error.h"
 #include "platform/display/headless_display.h"
-#include "platform/form.h"
-#include "platform/image.h"
+#include "platform/forms/form.h"
+#include "platform/forms/image.h"
+#include "platform/forms/runtime.h"
 #include "platform/raster/gdi.h"
-#include "platform/runtime.h"
 #include "tests/support/temp_folder.h"
 
 namespace {

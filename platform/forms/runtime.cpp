@@ -1,6 +1,6 @@
-#include "platform/runtime.h"
+#include "platform/forms/runtime.h"
 
-#include "platform/form.h"
+#include "platform/forms/form.h"
 
 namespace platform {
 

@@ -1,15 +1,15 @@
-#include "platform/form.h"
+#include "platform/forms/form.h"
 
 #include <algorithm>
 #include <cmath>
 #include <iterator>
 
-#include "platform/control.h"
 #include "platform/core/arith.h"
 #include "platform/core/error.h"
-#include "platform/picture_box.h"
-#include "platform/runtime.h"
-#include "platform/timer.h"
+#include "platform/forms/control.h"
+#include "platform/forms/picture_box.h"
+#include "platform/forms/runtime.h"
+#include "platform/forms/timer.h"
 
 namespace platform {
 

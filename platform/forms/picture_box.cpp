@@ -1,11 +1,11 @@
-#include "platform/picture_box.h"
+#include "platform/forms/picture_box.h"
 
 #include <cstdio>
 
 #include "platform/core/arith.h"
 #include "platform/core/error.h"
-#include "platform/form.h"
-#include "platform/image.h"
+#include "platform/forms/form.h"
+#include "platform/forms/image.h"
 #include "platform/raster/bevel.h"
 
 namespace platform {

@@ -1,7 +1,7 @@
-#include "platform/timer.h"
+#include "platform/forms/timer.h"
 
 #include "platform/core/error.h"
-#include "platform/form.h"
+#include "platform/forms/form.h"
 
 namespace platform {
 

@@ -1,6 +1,6 @@
-#include "platform/image.h"
+#include "platform/forms/image.h"
 
-#include "platform/form.h"
+#include "platform/forms/form.h"
 #include "platform/raster/raster.h"
 
 namespace platform {

@@ -5,8 +5,8 @@
 #include <memory>
 #include <optional>
 
-#include "platform/control.h"
 #include "platform/core/scale.h"
+#include "platform/forms/control.h"
 #include "platform/picture/picture.h"
 #include "platform/raster/gdi.h"
 #include "platform/raster/raster.h"

@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/control.h"
+#include "platform/forms/control.h"
 
 namespace platform {
 

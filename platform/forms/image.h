@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/control.h"
+#include "platform/forms/control.h"
 #include "platform/picture/picture.h"
 
 namespace platform {
