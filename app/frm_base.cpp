@@ -33,8 +33,8 @@ constexpr float kArrowLefts[4] = {240, 960, 1680, 2400};
 
 }  // namespace
 
-frmBase::frmBase(platform::Runtime& runtime)
-    : platform::Form(runtime),
+frmBase::frmBase(platform::Environment& environment)
+    : platform::Form(environment),
       picGameWindow(*this, "picGameWindow"),
       picBack(*this, "picBack"),
       btnGo{{*this, "btnGo", 0}, {*this, "btnGo", 1}, {*this, "btnGo", 2}, {*this, "btnGo", 3}},

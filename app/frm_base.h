@@ -18,7 +18,7 @@ inline constexpr platform::Color KeyColor = 0x00FF0000;
 // and shows the work buffer picSave and the four sprite images beside it.
 class frmBase : public platform::Form, private SceneState {
 public:
-    explicit frmBase(platform::Runtime& runtime);
+    explicit frmBase(platform::Environment& environment);
 
     // Controls, in the order they are drawn.
     platform::PictureBox picGameWindow;  // the view

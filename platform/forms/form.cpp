@@ -8,7 +8,6 @@
 #include "platform/core/error.h"
 #include "platform/forms/control.h"
 #include "platform/forms/picture_box.h"
-#include "platform/forms/runtime.h"
 #include "platform/forms/timer.h"
 
 namespace platform {
@@ -60,12 +59,10 @@ bool covered_by_later(const std::vector<Control*>& controls, const Control* c) {
 
 }  // namespace
 
-float ScreenInfo::Width() const { return static_cast<float>(runtime_.display().screen_width() * kTwipsPerPixel); }
-float ScreenInfo::Height() const { return static_cast<float>(runtime_.display().screen_height() * kTwipsPerPixel); }
+float ScreenInfo::Width() const { return static_cast<float>(environment_.display().screen_width() * kTwipsPerPixel); }
+float ScreenInfo::Height() const { return static_cast<float>(environment_.display().screen_height() * kTwipsPerPixel); }
 
-std::string AppInfo::Path() const { return runtime_.app_path(); }
-
-Form::Form(Runtime& runtime) : Screen(runtime), App(runtime), runtime_(runtime) {
+Form::Form(Environment& environment) : Screen(environment), App(environment), environment_(environment) {
     const Insets in = insets();
     outer_ = {kDefaultLeft, kDefaultTop, kDefaultClientWidth + in.left + in.right,
               kDefaultClientHeight + in.top + in.bottom};
@@ -73,7 +70,7 @@ Form::Form(Runtime& runtime) : Screen(runtime), App(runtime), runtime_(runtime) 
 
 Form::~Form() = default;
 
-Insets Form::insets() const { return runtime_.display().frame(); }
+Insets Form::insets() const { return environment_.display().frame(); }
 
 Rect Form::client_rect() const {
     const Insets in = insets();
@@ -104,7 +101,7 @@ void Form::Move(float left, std::optional<float> top, std::optional<float> width
     const bool resized = r.w != outer_.w || r.h != outer_.h;
     outer_ = r;
     if (shown_) {
-        runtime_.display().reshape(window_spec());
+        environment_.display().reshape(window_spec());
         if (resized) frame_ = Bitmap(client_rect().w, client_rect().h);
         repaint_all_ = true;
     }
@@ -124,7 +121,7 @@ void Form::BackColor(Color c) {
     layout_changed();
 }
 
-std::uint64_t Form::now_ms() const { return runtime_.now_ms(); }
+std::uint64_t Form::now_ms() const { return environment_.now_ms(); }
 
 int Form::to_pixels(float value, const char* what) const {
     const double px = std::nearbyint(f64(value) / units_per_pixel(scale_));

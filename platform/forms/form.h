@@ -9,19 +9,19 @@
 #include "platform/core/rect.h"
 #include "platform/core/scale.h"
 #include "platform/display/display.h"
+#include "platform/forms/environment.h"
 #include "platform/raster/bitmap.h"
 
 namespace platform {
 
 class Control;
 class PictureBox;
-class Runtime;
 class Timer;
 
 // The screen's metrics, as a form reads them.
 class ScreenInfo {
 public:
-    explicit ScreenInfo(Runtime& runtime) : runtime_(runtime) {}
+    explicit ScreenInfo(const Environment& environment) : environment_(environment) {}
     // The screen's size, in twips.
     float Width() const;
     float Height() const;
@@ -29,18 +29,18 @@ public:
     float TwipsPerPixelY() const { return kTwipsPerPixel; }
 
 private:
-    Runtime& runtime_;
+    const Environment& environment_;
 };
 
 // The running program, as a form reads it.
 class AppInfo {
 public:
-    explicit AppInfo(Runtime& runtime) : runtime_(runtime) {}
+    explicit AppInfo(const Environment& environment) : environment_(environment) {}
     // The program's folder, without a trailing separator.
-    std::string Path() const;
+    std::string Path() const { return environment_.app_path(); }
 
 private:
-    Runtime& runtime_;
+    const Environment& environment_;
 };
 
 // The one window of a program and the owner of its controls. The form's own
@@ -50,7 +50,7 @@ private:
 // clipped to its own client area but not by controls that overlap it.
 class Form {
 public:
-    explicit Form(Runtime& runtime);
+    explicit Form(Environment& environment);
     virtual ~Form();
     Form(const Form&) = delete;
     Form& operator=(const Form&) = delete;
@@ -90,7 +90,6 @@ public:
     virtual void on_load() {}
 
     // ---- For controls ----
-    Runtime& runtime() const { return runtime_; }
     std::uint64_t now_ms() const;
     // A value in the form's units as whole pixels; `what` names the property
     // in an error message.
@@ -130,7 +129,7 @@ private:
     Rect client_rect() const;  // on the screen, in pixels
     Control* control_at(int x, int y) const;
 
-    Runtime& runtime_;
+    Environment& environment_;
     std::vector<Control*> controls_;
     std::vector<Timer*> timers_;
     std::string caption_;

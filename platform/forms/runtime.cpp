@@ -4,14 +4,14 @@
 
 namespace platform {
 
-Runtime::Runtime(Display& display, std::string app_path) : display_(display), app_path_(std::move(app_path)) {}
+Runtime::Runtime(Display& display, std::string app_path) : Environment(display, std::move(app_path)) {}
 
 void Runtime::start(Form& form) {
     form.on_load();
-    display_.show(form.window_spec());
+    display().show(form.window_spec());
     form.mark_shown();
     // Paint at once: not every window system announces the first exposure.
-    form.flush(display_);
+    form.flush(display());
 }
 
 void Runtime::handle(Form& form, const DisplayEvent& e) {
@@ -24,25 +24,25 @@ void Runtime::handle(Form& form, const DisplayEvent& e) {
 
 void Runtime::process_pending(Form& form) {
     while (!closed_) {
-        const auto e = display_.wait_event(display_.now_ms());
+        const auto e = display().wait_event(now_ms());
         if (!e) break;
         handle(form, *e);
-        form.flush(display_);
+        form.flush(display());
     }
     // A closed window's timers stop with it, as they do in run().
     if (closed_) return;
-    form.fire_due_timers(display_.now_ms());
-    form.flush(display_);
+    form.fire_due_timers(now_ms());
+    form.flush(display());
 }
 
 void Runtime::run(Form& form) {
     start(form);
     while (!closed_) {
-        const auto e = display_.wait_event(form.next_deadline());
+        const auto e = display().wait_event(form.next_deadline());
         if (e) handle(form, *e);
         if (closed_) break;
-        form.fire_due_timers(display_.now_ms());
-        form.flush(display_);
+        form.fire_due_timers(now_ms());
+        form.flush(display());
     }
 }
 

@@ -5,25 +5,22 @@
 
 #include "platform/core/error.h"
 #include "platform/display/display.h"
+#include "platform/forms/environment.h"
 
 namespace platform {
 
 class Form;
 
-// The event loop and the services every form reaches through it: the
-// display, the clock and the program's folder. One thread runs it all;
-// handlers run one at a time.
+// The event loop, and the environment its form runs in: the display, the
+// clock and the program's folder. One thread runs it all; handlers run one
+// at a time.
 //
 // A RuntimeError that leaves a handler leaves the loop too: the program that
 // runs the loop reports it and ends (see failure_line). Load runs before
 // the window is shown, so a failure there never shows a window.
-class Runtime {
+class Runtime : public Environment {
 public:
     Runtime(Display& display, std::string app_path);
-
-    Display& display() const { return display_; }
-    const std::string& app_path() const { return app_path_; }
-    std::uint64_t now_ms() const { return display_.now_ms(); }
 
     // Raises the form's Load event, then shows its window and paints it.
     void start(Form& form);
@@ -38,8 +35,6 @@ public:
 private:
     void handle(Form& form, const DisplayEvent& e);
 
-    Display& display_;
-    std::string app_path_;
     bool closed_ = false;
 };
 

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+
+#include "platform/display/display.h"
+
+namespace platform {
+
+// What a form needs of the program it runs in: the display that shows its
+// window, with the screen's metrics and the clock, and the folder the
+// program was started from. The event loop, Runtime, is one; a form asks
+// nothing more of it.
+class Environment {
+public:
+    Environment(Display& display, std::string app_path) : display_(display), app_path_(std::move(app_path)) {}
+
+    Display& display() const { return display_; }
+    // The program's folder, without a trailing separator.
+    const std::string& app_path() const { return app_path_; }
+    // Milliseconds on the display's monotonic clock.
+    std::uint64_t now_ms() const { return display_.now_ms(); }
+
+private:
+    Display& display_;
+    std::string app_path_;
+};
+
+}  // namespace platform
