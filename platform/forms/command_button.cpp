@@ -1,12 +1,11 @@
 #include "platform/forms/command_button.h"
 
-#include "platform/forms/form.h"
 #include "platform/raster/bevel.h"
 #include "platform/text/caption_font.h"
 
 namespace platform {
 
-CommandButton::CommandButton(Form& form, std::string name, int index) : Control(form, std::move(name), index) {}
+CommandButton::CommandButton(FormHost& form, std::string name, int index) : Control(form, std::move(name), index) {}
 
 void CommandButton::Caption(std::string text) {
     caption_ = std::move(text);

@@ -24,7 +24,7 @@ struct FontSpec {
 class CommandButton : public Control {
 public:
     // index: the element of a control array, or -1.
-    CommandButton(Form& form, std::string name, int index = -1);
+    CommandButton(FormHost& form, std::string name, int index = -1);
 
     const std::string& Caption() const { return caption_; }
     void Caption(std::string text);

@@ -1,11 +1,10 @@
 #include "platform/forms/control.h"
 
 #include "platform/core/error.h"
-#include "platform/forms/form.h"
 
 namespace platform {
 
-Control::Control(Form& form, std::string name, int index) : form_(form), name_(std::move(name)), index_(index) {
+Control::Control(FormHost& form, std::string name, int index) : form_(form), name_(std::move(name)), index_(index) {
     form_.add_control(this);
 }
 

@@ -5,11 +5,10 @@
 
 #include "platform/core/rect.h"
 #include "platform/display/display.h"
+#include "platform/forms/form_host.h"
 #include "platform/raster/bitmap.h"
 
 namespace platform {
-
-class Form;
 
 // What every control placed on a form has: a name (and an index within a
 // control array), a place and size, and whether it is shown. Place and size
@@ -17,7 +16,7 @@ class Form;
 // the form's client area, as a window system holds them.
 class Control {
 public:
-    Control(Form& form, std::string name, int index = -1);
+    Control(FormHost& form, std::string name, int index = -1);
     virtual ~Control();
     Control(const Control&) = delete;
     Control& operator=(const Control&) = delete;
@@ -52,16 +51,21 @@ public:
     virtual bool wants_mouse() const { return false; }
     // A mouse event for this control; x, y are in the form's client pixels.
     virtual void mouse(DisplayEvent::Kind, int /*button*/, int /*shift*/, int /*x*/, int /*y*/) {}
+    // A control that keeps a persistent image of its own, and reported a part
+    // of it drawn (FormHost::image_drawn), brings the part `r` (in the frame's
+    // pixels) to the frame, and returns what of the frame must reach the
+    // screen for it.
+    virtual Rect refresh_from_image(Bitmap& /*frame*/, Rect /*r*/) { return {}; }
 
 protected:
-    Form& form() const { return form_; }
+    FormHost& form() const { return form_; }
     // Sets the outer rectangle; the form repaints when it changes.
     void set_outer(Rect r);
     // Told after the outer size changed.
     virtual void resized() {}
 
 private:
-    Form& form_;
+    FormHost& form_;
     std::string name_;
     int index_;
     Rect rect_;

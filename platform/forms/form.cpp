@@ -7,7 +7,6 @@
 #include "platform/core/arith.h"
 #include "platform/core/error.h"
 #include "platform/forms/control.h"
-#include "platform/forms/picture_box.h"
 #include "platform/forms/timer.h"
 
 namespace platform {
@@ -137,7 +136,7 @@ void Form::add_control(Control* c) { controls_.push_back(c); }
 void Form::remove_control(Control* c) {
     std::erase(controls_, c);
     std::erase(repaint_, c);
-    std::erase_if(image_dirty_, [c](const ImageDirty& d) { return d.box == c; });
+    std::erase_if(image_dirty_, [c](const ImageDirty& d) { return d.control == c; });
     if (capture_ == c) capture_ = nullptr;
 }
 
@@ -146,14 +145,14 @@ void Form::remove_timer(Timer* t) { std::erase(timers_, t); }
 
 void Form::frame_drawn(Rect r) { add_rect(dirty_, r); }
 
-void Form::image_drawn(PictureBox* box, Rect r) {
+void Form::image_drawn(Control* c, Rect r) {
     for (ImageDirty& d : image_dirty_) {
-        if (d.box == box) {
+        if (d.control == c) {
             d.rect = d.rect.united(r);
             return;
         }
     }
-    image_dirty_.push_back({box, r});
+    image_dirty_.push_back({c, r});
 }
 
 void Form::layout_changed() {
@@ -246,10 +245,7 @@ void Form::flush(Display& display) {
         add_rect(dirty_, c->outer_rect().intersected(frame_.bounds()));
     }
     repaint_.clear();
-    for (const ImageDirty& d : image_dirty_) {
-        d.box->refresh_from_image(frame_, d.rect);
-        if (d.box->Visible()) add_rect(dirty_, d.rect.intersected(d.box->client_rect()).intersected(frame_.bounds()));
-    }
+    for (const ImageDirty& d : image_dirty_) add_rect(dirty_, d.control->refresh_from_image(frame_, d.rect));
     image_dirty_.clear();
     if (dirty_.empty()) return;
     display.present(frame_, dirty_);

@@ -10,13 +10,11 @@
 #include "platform/core/scale.h"
 #include "platform/display/display.h"
 #include "platform/forms/environment.h"
+#include "platform/forms/form_host.h"
 #include "platform/raster/bitmap.h"
 
 namespace platform {
 
-class Control;
-class PictureBox;
-class Timer;
 
 // The screen's metrics, as a form reads them.
 class ScreenInfo {
@@ -48,7 +46,7 @@ private:
 // its client area and to the controls on it. Controls are drawn in the order
 // they were made, later ones over earlier ones; drawing on a picture box is
 // clipped to its own client area but not by controls that overlap it.
-class Form {
+class Form : public FormHost {
 public:
     explicit Form(Environment& environment);
     virtual ~Form();
@@ -89,29 +87,6 @@ public:
     // The Load event: raised once, before the window is first shown.
     virtual void on_load() {}
 
-    // ---- For controls ----
-    std::uint64_t now_ms() const;
-    // A value in the form's units as whole pixels; `what` names the property
-    // in an error message.
-    int to_pixels(float value, const char* what) const;
-    float from_pixels(int pixels) const;
-    void add_control(Control* c);
-    void remove_control(Control* c);
-    void add_timer(Timer* t);
-    void remove_timer(Timer* t);
-    // The window's contents, or null before it is first shown.
-    Bitmap* frame() { return shown_ ? &frame_ : nullptr; }
-    // Something was drawn straight into the frame.
-    void frame_drawn(Rect r);
-    // A picture box drew into its persistent image; `r` is in the frame's
-    // pixels. The frame takes it over at the next refresh.
-    void image_drawn(PictureBox* box, Rect r);
-    // A control's place, size, visibility or look changed: repaint everything
-    // at the next refresh.
-    void layout_changed();
-    // One control's look changed (not its place): repaint it alone.
-    void repaint_control(Control* c);
-
     // ---- For the runtime ----
     WindowSpec window_spec() const;
     bool shown() const { return shown_; }
@@ -125,6 +100,20 @@ public:
     const Bitmap& frame_bitmap() const { return frame_; }
 
 private:
+    // What its controls and timers ask of the form (see FormHost).
+    std::uint64_t now_ms() const override;
+    int to_pixels(float value, const char* what) const override;
+    float from_pixels(int pixels) const override;
+    void add_control(Control* c) override;
+    void remove_control(Control* c) override;
+    void add_timer(Timer* t) override;
+    void remove_timer(Timer* t) override;
+    Bitmap* frame() override { return shown_ ? &frame_ : nullptr; }
+    void frame_drawn(Rect r) override;
+    void image_drawn(Control* c, Rect r) override;
+    void layout_changed() override;
+    void repaint_control(Control* c) override;
+
     Insets insets() const;
     Rect client_rect() const;  // on the screen, in pixels
     Control* control_at(int x, int y) const;
@@ -141,8 +130,9 @@ private:
     bool repaint_all_ = false;
     std::vector<Rect> dirty_;
     std::vector<Control*> repaint_;
+    // Parts of controls' persistent images that the frame has yet to take.
     struct ImageDirty {
-        PictureBox* box;
+        Control* control;
         Rect rect;
     };
     std::vector<ImageDirty> image_dirty_;

@@ -1,11 +1,10 @@
 #include "platform/forms/image.h"
 
-#include "platform/forms/form.h"
 #include "platform/raster/raster.h"
 
 namespace platform {
 
-Image::Image(Form& form, std::string name) : Control(form, std::move(name)) {}
+Image::Image(FormHost& form, std::string name) : Control(form, std::move(name)) {}
 
 void Image::Picture(const ::platform::Picture& p) {
     picture_ = p;

@@ -9,7 +9,7 @@ namespace platform {
 // takes the size of each picture it is given.
 class Image : public Control {
 public:
-    Image(Form& form, std::string name);
+    Image(FormHost& form, std::string name);
 
     const ::platform::Picture& Picture() const { return picture_; }
     void Picture(const ::platform::Picture& p);

@@ -4,7 +4,6 @@
 
 #include "platform/core/arith.h"
 #include "platform/core/error.h"
-#include "platform/forms/form.h"
 #include "platform/forms/image.h"
 #include "platform/raster/bevel.h"
 
@@ -38,7 +37,7 @@ Placement place_unscaled(double dx, double dy, double sx, double sy, double sw, 
 
 }  // namespace
 
-PictureBox::PictureBox(Form& form, std::string name) : Control(form, std::move(name)) {}
+PictureBox::PictureBox(FormHost& form, std::string name) : Control(form, std::move(name)) {}
 
 PictureBox::~PictureBox() {
     if (hdc_) gdi::unregister_surface_dc(hdc_);
@@ -228,12 +227,14 @@ void PictureBox::raise_paint() {
     if (Visible() && !auto_redraw_ && OnPaint) OnPaint();
 }
 
-void PictureBox::refresh_from_image(Bitmap& frame, Rect r) const {
-    if (!image_ || !Visible()) return;
+// The part of the client area in `r` reaches the screen whenever the box is
+// shown, also when no image is left to copy from (AutoRedraw turned off).
+Rect PictureBox::refresh_from_image(Bitmap& frame, Rect r) {
+    if (!Visible()) return {};
     const Rect c = client_rect();
     const Rect part = r.intersected(c);
-    if (part.is_empty()) return;
-    bit_blt({frame, c}, part, *image_, {part.x - c.x, part.y - c.y}, RasterOp::copy());
+    if (image_ && !part.is_empty()) bit_blt({frame, c}, part, *image_, {part.x - c.x, part.y - c.y}, RasterOp::copy());
+    return part.intersected(frame.bounds());
 }
 
 }  // namespace platform

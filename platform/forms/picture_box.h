@@ -27,7 +27,7 @@ class Image;
 // at its top-left corner (or, with AutoRedraw off, is let go).
 class PictureBox : public Control, private gdi::Surface {
 public:
-    PictureBox(Form& form, std::string name);
+    PictureBox(FormHost& form, std::string name);
     ~PictureBox() override;
 
     // 1: the classic sunken border, 2 pixels wide; 0: none.
@@ -90,8 +90,7 @@ public:
     // ---- For the runtime ----
     void paint(Bitmap& frame) override;
     void raise_paint() override;
-    // Copies part of the persistent image (`r` in the frame's pixels) to the frame.
-    void refresh_from_image(Bitmap& frame, Rect r) const;
+    Rect refresh_from_image(Bitmap& frame, Rect r) override;
     // The client area in the form's client pixels.
     Rect client_rect() const;
 

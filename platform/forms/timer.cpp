@@ -1,11 +1,11 @@
 #include "platform/forms/timer.h"
 
 #include "platform/core/error.h"
-#include "platform/forms/form.h"
+#include "platform/forms/form_host.h"
 
 namespace platform {
 
-Timer::Timer(Form& form, std::string name) : form_(form), name_(std::move(name)) {
+Timer::Timer(FormHost& form, std::string name) : form_(form), name_(std::move(name)) {
     form_.add_timer(this);
     restart();
 }

@@ -7,7 +7,7 @@
 
 namespace platform {
 
-class Form;
+class FormHost;
 
 // A timer: while enabled with a non-zero interval, it raises Timer every
 // Interval milliseconds on the user-interface thread. Enabling a running
@@ -15,7 +15,7 @@ class Form;
 // interval of a running timer starts the interval anew.
 class Timer {
 public:
-    Timer(Form& form, std::string name);
+    Timer(FormHost& form, std::string name);
     ~Timer();
     Timer(const Timer&) = delete;
     Timer& operator=(const Timer&) = delete;
@@ -40,7 +40,7 @@ public:
 private:
     void restart();
 
-    Form& form_;
+    FormHost& form_;
     std::string name_;
     std::int32_t interval_ = 0;
     bool enabled_ = true;
