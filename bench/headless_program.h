@@ -34,8 +34,10 @@ struct HeadlessProgram {
     HeadlessProgram(const HeadlessProgram&) = delete;
     HeadlessProgram& operator=(const HeadlessProgram&) = delete;
 
-    // Brings what the form drew to the in-memory screen.
-    void present() { form.flush(display); }
+    // Brings what the form drew to the in-memory screen. Nothing is queued
+    // and no timer is due (the arrows are never held), so the runtime only
+    // presents.
+    void present() { runtime.process_pending(form); }
 
     platform::HeadlessDisplay display;
     platform::Runtime runtime;

@@ -102,13 +102,13 @@ struct SdlScene {
     int offset_y = (world.height() - view_h) / 2;
     int box_y = (view_h - box) / 2;
     bench::SdlFrame frame{world, ship, KeyColor, view_w, view_h};
-    bench::SdlFrame::Window window = window_of(sample_program().form);
+    bench::SdlFrame::Window window = window_of(sample_program());
 
-    static bench::SdlFrame::Window window_of(frmBase& form) {
-        const platform::Bitmap& f = form.frame_bitmap();
-        const platform::Rect view = form.picGameWindow.client_rect();
-        const platform::Rect buffer = form.picSave.client_rect();
-        return {f.width(), f.height(), view.x, view.y, buffer.x, buffer.y};
+    static bench::SdlFrame::Window window_of(HeadlessProgram& program) {
+        const platform::WindowSpec& w = program.display.window();
+        const platform::Rect view = program.form.picGameWindow.client_rect();
+        const platform::Rect buffer = program.form.picSave.client_rect();
+        return {w.width, w.height, view.x, view.y, buffer.x, buffer.y};
     }
 };
 

@@ -38,14 +38,14 @@ public:
     MouseHandler OnMouseDown;
     MouseHandler OnMouseUp;
 
+    // Whether the button shows its pressed face.
     bool pressed() const { return pressed_; }
 
-    // ---- For the runtime ----
+private:
     void paint(Bitmap& frame) override;
     bool wants_mouse() const override { return true; }
     void mouse(DisplayEvent::Kind kind, int button, int shift, int x, int y) override;
 
-private:
     void set_pressed(bool p);
 
     std::string caption_;

@@ -40,9 +40,19 @@ public:
     bool Visible() const { return visible_; }
     void Visible(bool v);
 
-    // ---- For the runtime ----
     // Place and size in the form's client pixels.
     Rect outer_rect() const { return rect_; }
+
+protected:
+    FormHost& form() const { return form_; }
+    // Sets the outer rectangle; the form repaints when it changes.
+    void set_outer(Rect r);
+    // Told after the outer size changed.
+    virtual void resized() {}
+
+private:
+    // What the form does with the controls on it; Form is the only caller.
+    friend class Form;
     // Draws the control's whole look into the form's frame.
     virtual void paint(Bitmap& frame) = 0;
     // After a full repaint: raises the control's Paint event, where it has one.
@@ -57,14 +67,6 @@ public:
     // screen for it.
     virtual Rect refresh_from_image(Bitmap& /*frame*/, Rect /*r*/) { return {}; }
 
-protected:
-    FormHost& form() const { return form_; }
-    // Sets the outer rectangle; the form repaints when it changes.
-    void set_outer(Rect r);
-    // Told after the outer size changed.
-    virtual void resized() {}
-
-private:
     FormHost& form_;
     std::string name_;
     int index_;

@@ -87,19 +87,28 @@ public:
     // The Load event: raised once, before the window is first shown.
     virtual void on_load() {}
 
-    // ---- For the runtime ----
-    WindowSpec window_spec() const;
+    // Whether the window has been shown.
     bool shown() const { return shown_; }
-    void mark_shown();
-    void repaint_all();
-    void dispatch(const DisplayEvent& e);
+    // When the next tick of the form's timers is due, or nothing when none
+    // is coming.
     std::optional<std::uint64_t> next_deadline() const;
+
+private:
+    // What the event loop does with the form; Runtime is the only caller.
+    friend class Runtime;
+    // The window the form asks the display for: its client area and caption.
+    WindowSpec window_spec() const;
+    // The window is on the screen: the frame is made and painted at the next
+    // refresh.
+    void mark_shown();
+    // Routes an event of the window to the control it is meant for.
+    void dispatch(const DisplayEvent& e);
+    // Raises the Timer event of every timer that is due at `now`.
     void fire_due_timers(std::uint64_t now);
     // Brings everything that changed to the display.
     void flush(Display& display);
-    const Bitmap& frame_bitmap() const { return frame_; }
 
-private:
+
     // What its controls and timers ask of the form (see FormHost).
     std::uint64_t now_ms() const override;
     int to_pixels(float value, const char* what) const override;
@@ -114,6 +123,8 @@ private:
     void layout_changed() override;
     void repaint_control(Control* c) override;
 
+    // Paints the whole frame: the background, then every control in order.
+    void repaint_all();
     Insets insets() const;
     Rect client_rect() const;  // on the screen, in pixels
     Control* control_at(int x, int y) const;

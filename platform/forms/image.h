@@ -14,9 +14,10 @@ public:
     const ::platform::Picture& Picture() const { return picture_; }
     void Picture(const ::platform::Picture& p);
 
+private:
     void paint(Bitmap& frame) override;
 
-private:
+
     ::platform::Picture picture_;
 };
 

@@ -87,14 +87,14 @@ public:
     // The handler of the Paint event.
     std::function<void()> OnPaint;
 
-    // ---- For the runtime ----
-    void paint(Bitmap& frame) override;
-    void raise_paint() override;
-    Rect refresh_from_image(Bitmap& frame, Rect r) override;
     // The client area in the form's client pixels.
     Rect client_rect() const;
 
 private:
+    void paint(Bitmap& frame) override;
+    void raise_paint() override;
+    Rect refresh_from_image(Bitmap& frame, Rect r) override;
+
     gdi::SurfaceView surface_view() override;
     void surface_drawn(Rect drawn) override;
     void resized() override;

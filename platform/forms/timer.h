@@ -31,13 +31,15 @@ public:
     // The handler of the Timer event.
     std::function<void()> OnTimer;
 
-    // ---- For the runtime ----
     // When the next tick is due, or nothing when none is coming.
     std::optional<std::uint64_t> deadline() const;
+
+private:
+    // The form raises the ticks that are due; it is the only caller.
+    friend class Form;
     // Raises Timer if a tick is due at `now`, and schedules the next one.
     void fire_if_due(std::uint64_t now);
 
-private:
     void restart();
 
     FormHost& form_;
