@@ -6,6 +6,9 @@
 #include "platform/core/error.h"
 #include "platform/forms/image.h"
 #include "platform/raster/bevel.h"
+#include "platform/raster/gdi.h"
+#include "platform/raster/gdi_surface.h"
+#include "platform/raster/raster.h"
 
 namespace platform {
 
@@ -37,11 +40,61 @@ Placement place_unscaled(double dx, double dy, double sx, double sy, double sw, 
 
 }  // namespace
 
-PictureBox::PictureBox(FormHost& form, std::string name) : Control(form, std::move(name)) {}
+// With AutoRedraw on, drawing goes to the persistent image; otherwise to the
+// box's client area in the window's frame, and to nothing while the window
+// is not shown or the box is hidden. The box's device context, made at the
+// first hDC, draws on the same.
+class PictureBox::Canvas final : public gdi::Surface {
+public:
+    explicit Canvas(PictureBox& box) : box_(box) {}
+    ~Canvas() override {
+        if (hdc_) gdi::unregister_surface_dc(hdc_);
+    }
+    Canvas(const Canvas&) = delete;
+    Canvas& operator=(const Canvas&) = delete;
 
-PictureBox::~PictureBox() {
-    if (hdc_) gdi::unregister_surface_dc(hdc_);
+    gdi::HDC hdc() {
+        if (!hdc_) hdc_ = gdi::register_surface_dc(this, box_.back_color_, box_.fore_color_);
+        return hdc_;
+    }
+    // The device context, or 0 while the box has handed out none.
+    gdi::HDC made_hdc() const { return hdc_; }
+
+    gdi::SurfaceView surface_view() override;
+    void surface_drawn(Rect drawn) override;
+
+private:
+    PictureBox& box_;
+    gdi::HDC hdc_ = 0;
+    bool drawing_to_image_ = false;  // what the last surface_view() handed out
+};
+
+gdi::SurfaceView PictureBox::Canvas::surface_view() {
+    if (box_.auto_redraw_) {
+        drawing_to_image_ = true;
+        Bitmap& img = box_.writable_image();
+        return {&img, {0, 0}, img.bounds()};
+    }
+    drawing_to_image_ = false;
+    Bitmap* frame = box_.form().frame();
+    if (!frame || !box_.Visible()) return {};
+    const Rect c = box_.client_rect();
+    return {frame, {c.x, c.y}, c.intersected(frame->bounds())};
 }
+
+void PictureBox::Canvas::surface_drawn(Rect drawn) {
+    if (drawing_to_image_) {
+        const Rect c = box_.client_rect();
+        box_.form().image_drawn(&box_, drawn.translated(c.x, c.y));
+    } else {
+        box_.form().frame_drawn(drawn);
+    }
+}
+
+PictureBox::PictureBox(FormHost& form, std::string name)
+    : Control(form, std::move(name)), canvas_(std::make_unique<Canvas>(*this)) {}
+
+PictureBox::~PictureBox() = default;
 
 void PictureBox::BorderStyle(int style) {
     if (style != 0 && style != 1)
@@ -96,18 +149,17 @@ void PictureBox::AutoRedraw(bool on) {
 
 void PictureBox::BackColor(Color c) {
     back_color_ = c & kColorMask;
-    if (hdc_) gdi::SetBkColor(hdc_, back_color_);
+    if (const gdi::HDC dc = canvas_->made_hdc()) gdi::SetBkColor(dc, back_color_);
     clear_drawing();
 }
 
 void PictureBox::ForeColor(Color c) {
     fore_color_ = c & kColorMask;
-    if (hdc_) gdi::SetTextColor(hdc_, fore_color_);
+    if (const gdi::HDC dc = canvas_->made_hdc()) gdi::SetTextColor(dc, fore_color_);
 }
 
 gdi::HDC PictureBox::hDC() {
-    if (!hdc_) hdc_ = gdi::register_surface_dc(this, back_color_, fore_color_);
-    return hdc_;
+    return canvas_->hdc();
 }
 
 void PictureBox::Cls() { clear_drawing(); }
@@ -144,28 +196,6 @@ Bitmap& PictureBox::writable_image() {
     return *image_;
 }
 
-gdi::SurfaceView PictureBox::surface_view() {
-    if (auto_redraw_) {
-        drawing_to_image_ = true;
-        Bitmap& img = writable_image();
-        return {&img, {0, 0}, img.bounds()};
-    }
-    drawing_to_image_ = false;
-    Bitmap* frame = form().frame();
-    if (!frame || !Visible()) return {};
-    const Rect c = client_rect();
-    return {frame, {c.x, c.y}, c.intersected(frame->bounds())};
-}
-
-void PictureBox::surface_drawn(Rect drawn) {
-    if (drawing_to_image_) {
-        const Rect c = client_rect();
-        form().image_drawn(this, drawn.translated(c.x, c.y));
-    } else {
-        form().frame_drawn(drawn);
-    }
-}
-
 void PictureBox::PaintPicture(const ::platform::Image& image, float x1, float y1, std::optional<float> width1,
                               std::optional<float> height1, std::optional<float> x2, std::optional<float> y2,
                               std::optional<float> width2, std::optional<float> height2,
@@ -198,7 +228,7 @@ void PictureBox::PaintPicture(const ::platform::Picture& picture, float x1, floa
     const double dw = width1 ? f64(*width1 / upp) : sw;
     const double dh = height1 ? f64(*height1 / upp) : sh;
 
-    const gdi::SurfaceView v = surface_view();
+    const gdi::SurfaceView v = canvas_->surface_view();
     if (!v.bitmap) return;
     const BlitTarget target{*v.bitmap, v.clip};
     const ConversionColors colours{back_color_, back_color_, fore_color_};
@@ -211,7 +241,7 @@ void PictureBox::PaintPicture(const ::platform::Picture& picture, float x1, floa
         const ScaledCopy copy{dx + v.origin.x, dy + v.origin.y, dw, dh, sx, sy, sw, sh};
         drawn = stretch_blt(target, copy, *pic, *op, colours);
     }
-    if (!drawn.is_empty()) surface_drawn(drawn);
+    if (!drawn.is_empty()) canvas_->surface_drawn(drawn);
 }
 
 void PictureBox::paint(Bitmap& frame) {

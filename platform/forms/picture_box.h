@@ -8,8 +8,7 @@
 #include "platform/core/scale.h"
 #include "platform/forms/control.h"
 #include "platform/picture/picture.h"
-#include "platform/raster/gdi.h"
-#include "platform/raster/raster.h"
+#include "platform/raster/gdi_handles.h"
 
 namespace platform {
 
@@ -25,7 +24,7 @@ class Image;
 // or uncovered. Setting BackColor or Picture clears what was drawn: the
 // persistent image starts again from the background colour with the picture
 // at its top-left corner (or, with AutoRedraw off, is let go).
-class PictureBox : public Control, private gdi::Surface {
+class PictureBox : public Control {
 public:
     PictureBox(FormHost& form, std::string name);
     ~PictureBox() override;
@@ -91,12 +90,13 @@ public:
     Rect client_rect() const;
 
 private:
+    // What drawing on the box goes to now, for PaintPicture and for its
+    // device context (picture_box.cpp).
+    class Canvas;
+
     void paint(Bitmap& frame) override;
     void raise_paint() override;
     Rect refresh_from_image(Bitmap& frame, Rect r) override;
-
-    gdi::SurfaceView surface_view() override;
-    void surface_drawn(Rect drawn) override;
     void resized() override;
 
     int border() const { return border_style_ == 1 ? 2 : 0; }
@@ -113,8 +113,7 @@ private:
     Color fore_color_ = kBlack;
     ::platform::Picture picture_;
     std::shared_ptr<Bitmap> image_;  // the persistent image, when there is one
-    gdi::HDC hdc_ = 0;
-    bool drawing_to_image_ = false;  // what the last surface_view() handed out
+    std::unique_ptr<Canvas> canvas_;
 };
 
 }  // namespace platform

@@ -8,6 +8,7 @@
 
 #include "platform/core/error.h"
 #include "platform/raster/bitmap.h"
+#include "platform/raster/gdi_surface.h"
 #include "platform/raster/raster.h"
 
 namespace platform::gdi {

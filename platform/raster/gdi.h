@@ -4,11 +4,7 @@
 #include <cstdint>
 
 #include "platform/core/color.h"
-#include "platform/core/rect.h"
-
-namespace platform {
-class Bitmap;
-}
+#include "platform/raster/gdi_handles.h"
 
 // The graphics device interface the sprite code reaches through handles:
 // memory device contexts, bitmaps, background colours and block transfers.
@@ -16,10 +12,6 @@ class Bitmap;
 // (never made, or deleted) is refused: the call does nothing and returns
 // 0, or CLR_INVALID from SetBkColor, without touching anything.
 namespace platform::gdi {
-
-using HDC = std::uint32_t;
-using HBITMAP = std::uint32_t;
-using HGDIOBJ = std::uint32_t;
 
 inline constexpr Color CLR_INVALID = 0xFFFFFFFF;
 
@@ -51,29 +43,6 @@ std::int32_t BitBlt(HDC dst, std::int32_t x, std::int32_t y, std::int32_t w, std
 std::int32_t DeleteDC(HDC dc);
 // Frees a bitmap that no device context has selected.
 std::int32_t DeleteObject(HGDIOBJ object);
-
-// ---- For the runtime: device contexts over surfaces owned by controls ----
-
-// What a device context of a control draws on: a bitmap, the part of it
-// that belongs to the context, and where the context's (0, 0) is in it.
-struct SurfaceView {
-    Bitmap* bitmap = nullptr;  // null: nothing to draw on now
-    Point origin;
-    Rect clip;  // in the bitmap's pixels
-};
-
-class Surface {
-public:
-    virtual ~Surface() = default;
-    // The surface as it is now; called at every transfer that uses it.
-    virtual SurfaceView surface_view() = 0;
-    // Called after a transfer has drawn `drawn` (in the bitmap's pixels).
-    virtual void surface_drawn(Rect drawn) = 0;
-};
-
-// A device context over `surface`, which must outlive it or unregister it.
-HDC register_surface_dc(Surface* surface, Color back, Color text);
-void unregister_surface_dc(HDC dc);
 
 // How many device contexts and bitmaps exist, stock objects and surface
 // contexts aside: a program that frees what it makes returns to where it was.

@@ -19,6 +19,7 @@
 #include "platform/forms/image.h"
 #include "platform/forms/runtime.h"
 #include "platform/raster/gdi.h"
+#include "platform/raster/raster.h"
 #include "tests/support/temp_folder.h"
 
 namespace {

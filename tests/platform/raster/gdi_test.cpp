@@ -19,6 +19,7 @@
 #include "platform/core/color.h"
 #include "platform/core/rect.h"
 #include "platform/raster/bitmap.h"
+#include "platform/raster/gdi_surface.h"
 #include "platform/raster/raster.h"
 #include "tests/support/describe.h"
 
