@@ -1,5 +1,10 @@
 #include "platform/core/scale.h"
 
+#include <cmath>
+
+#include "platform/core/arith.h"
+#include "platform/core/error.h"
+
 namespace platform {
 
 std::optional<ScaleMode> scale_mode_from(int value) {
@@ -25,6 +30,14 @@ double units_per_pixel(ScaleMode mode) {
         case ScaleMode::Centimeters: return 2.54 * inches;
     }
     return 1.0;
+}
+
+int whole_pixels(double value, double units_per_pixel, const std::string& what) {
+    constexpr double kMostPixels = 1 << 24;
+    const double px = std::nearbyint(f64(value) / units_per_pixel);
+    if (std::fabs(px) > kMostPixels)
+        raise(ErrorNumber::InvalidPropertyValue, "Invalid property value: " + what + " is out of range");
+    return static_cast<int>(px);
 }
 
 }  // namespace platform

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 
 namespace platform {
 
@@ -23,5 +24,12 @@ std::optional<ScaleMode> scale_mode_from(int value);
 
 // How many of a scale's units make one pixel.
 double units_per_pixel(ScaleMode mode);
+
+// `value`, in a scale of `units_per_pixel` units a pixel, as whole pixels,
+// nearest with halves to even. A result more than 2^24 pixels from the
+// origin is no place on any screen and raises InvalidPropertyValue
+// ("Invalid property value: <what> is out of range"); a value that is not a
+// number or infinite raises as f64() does.
+int whole_pixels(double value, double units_per_pixel, const std::string& what);
 
 }  // namespace platform

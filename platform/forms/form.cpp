@@ -20,15 +20,9 @@ constexpr int kDefaultClientHeight = 160;
 constexpr int kDefaultLeft = 64;
 constexpr int kDefaultTop = 64;
 
-// Coordinates beyond this many pixels are not a place on any screen.
-constexpr double kMaxPixels = 1 << 24;
-
+// The form's own place and size are in twips.
 int twips_to_pixels(float twips, const char* what) {
-    const double px = std::nearbyint(f64(twips) / kTwipsPerPixel);
-    if (std::fabs(px) > kMaxPixels)
-        raise(ErrorNumber::InvalidPropertyValue, std::string("Invalid property value: the form's ") + what +
-                                                     " is out of range");
-    return static_cast<int>(px);
+    return whole_pixels(twips, kTwipsPerPixel, std::string("the form's ") + what);
 }
 
 // Adds `r` to a list of rectangles, merging it with those it overlaps.
@@ -123,10 +117,7 @@ void Form::BackColor(Color c) {
 std::uint64_t Form::now_ms() const { return environment_.now_ms(); }
 
 int Form::to_pixels(float value, const char* what) const {
-    const double px = std::nearbyint(f64(value) / units_per_pixel(scale_));
-    if (std::fabs(px) > kMaxPixels)
-        raise(ErrorNumber::InvalidPropertyValue, std::string("Invalid property value: ") + what + " is out of range");
-    return static_cast<int>(px);
+    return whole_pixels(value, units_per_pixel(scale_), what);
 }
 
 float Form::from_pixels(int pixels) const { return f32(pixels * units_per_pixel(scale_)); }
