@@ -100,15 +100,6 @@ void Form::Move(float left, std::optional<float> top, std::optional<float> width
     }
 }
 
-void Form::ScaleMode(int mode) {
-    const auto m = scale_mode_from(mode);
-    if (!m) raise(ErrorNumber::InvalidPropertyValue, "Invalid property value: unknown scale mode " + std::to_string(mode));
-    scale_ = *m;
-}
-
-float Form::ScaleWidth() const { return f32(client_rect().w * units_per_pixel(scale_)); }
-float Form::ScaleHeight() const { return f32(client_rect().h * units_per_pixel(scale_)); }
-
 void Form::BackColor(Color c) {
     back_color_ = c & kColorMask;
     layout_changed();
@@ -117,10 +108,10 @@ void Form::BackColor(Color c) {
 std::uint64_t Form::now_ms() const { return environment_.now_ms(); }
 
 int Form::to_pixels(float value, const char* what) const {
-    return whole_pixels(value, units_per_pixel(scale_), what);
+    return whole_pixels(value, units_per_pixel(), what);
 }
 
-float Form::from_pixels(int pixels) const { return f32(pixels * units_per_pixel(scale_)); }
+float Form::from_pixels(int pixels) const { return in_units(pixels); }
 
 void Form::add_control(Control* c) { controls_.push_back(c); }
 

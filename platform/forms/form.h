@@ -11,6 +11,7 @@
 #include "platform/display/display.h"
 #include "platform/forms/environment.h"
 #include "platform/forms/form_host.h"
+#include "platform/forms/scaled.h"
 #include "platform/raster/bitmap.h"
 
 namespace platform {
@@ -46,7 +47,10 @@ private:
 // its client area and to the controls on it. Controls are drawn in the order
 // they were made, later ones over earlier ones; drawing on a picture box is
 // clipped to its own client area but not by controls that overlap it.
-class Form : public FormHost {
+//
+// ScaleMode, ScaleWidth and ScaleHeight (from Scaled) measure the client area
+// in the form's scale, in which its controls are placed too.
+class Form : public FormHost, public Scaled {
 public:
     explicit Form(Environment& environment);
     virtual ~Form();
@@ -74,12 +78,6 @@ public:
     void Height(float twips);
     void Move(float left, std::optional<float> top = {}, std::optional<float> width = {},
               std::optional<float> height = {});
-
-    int ScaleMode() const { return static_cast<int>(scale_); }
-    void ScaleMode(int mode);
-    // The client area in the form's scale units.
-    float ScaleWidth() const;
-    float ScaleHeight() const;
 
     Color BackColor() const { return back_color_; }
     void BackColor(Color c);
@@ -126,14 +124,13 @@ private:
     // Paints the whole frame: the background, then every control in order.
     void repaint_all();
     Insets insets() const;
-    Rect client_rect() const;  // on the screen, in pixels
+    Rect client_rect() const override;  // on the screen, in pixels
     Control* control_at(int x, int y) const;
 
     Environment& environment_;
     std::vector<Control*> controls_;
     std::vector<Timer*> timers_;
     std::string caption_;
-    ::platform::ScaleMode scale_ = ::platform::ScaleMode::Twips;
     Color back_color_ = kButtonFace;
     Rect outer_;  // on the screen, in pixels
     bool shown_ = false;

@@ -105,20 +105,11 @@ void PictureBox::BorderStyle(int style) {
     form().layout_changed();
 }
 
-void PictureBox::ScaleMode(int mode) {
-    const auto m = scale_mode_from(mode);
-    if (!m) raise(ErrorNumber::InvalidPropertyValue, "Invalid property value: unknown scale mode " + std::to_string(mode));
-    scale_ = *m;
-}
-
 Rect PictureBox::client_rect() const {
     const Rect o = outer_rect();
     const int b = border();
     return {o.x + b, o.y + b, std::max(0, o.w - 2 * b), std::max(0, o.h - 2 * b)};
 }
-
-float PictureBox::ScaleWidth() const { return f32(client_rect().w * units_per_pixel(scale_)); }
-float PictureBox::ScaleHeight() const { return f32(client_rect().h * units_per_pixel(scale_)); }
 
 void PictureBox::AutoSize(bool on) {
     auto_size_ = on;
@@ -218,7 +209,7 @@ void PictureBox::PaintPicture(const ::platform::Picture& picture, float x1, floa
     }
 
     // Everything in pixels of this box from here on.
-    const double upp = units_per_pixel(scale_);
+    const double upp = units_per_pixel();
     const double dx = f64(x1 / upp);
     const double dy = f64(y1 / upp);
     const double sx = f64(x2.value_or(0.0f) / upp);

@@ -5,8 +5,8 @@
 #include <memory>
 #include <optional>
 
-#include "platform/core/scale.h"
 #include "platform/forms/control.h"
+#include "platform/forms/scaled.h"
 #include "platform/picture/picture.h"
 #include "platform/raster/gdi_handles.h"
 
@@ -24,7 +24,10 @@ class Image;
 // or uncovered. Setting BackColor or Picture clears what was drawn: the
 // persistent image starts again from the background colour with the picture
 // at its top-left corner (or, with AutoRedraw off, is let go).
-class PictureBox : public Control {
+//
+// ScaleMode, ScaleWidth and ScaleHeight (from Scaled) measure the client area
+// in the box's own scale; PaintPicture's coordinates are in it.
+class PictureBox : public Control, public Scaled {
 public:
     PictureBox(FormHost& form, std::string name);
     ~PictureBox() override;
@@ -32,12 +35,6 @@ public:
     // 1: the classic sunken border, 2 pixels wide; 0: none.
     int BorderStyle() const { return border_style_; }
     void BorderStyle(int style);
-
-    int ScaleMode() const { return static_cast<int>(scale_); }
-    void ScaleMode(int mode);
-    // The client area in the box's own scale units.
-    float ScaleWidth() const;
-    float ScaleHeight() const;
 
     // With AutoSize on, the client area takes the size of the picture.
     bool AutoSize() const { return auto_size_; }
@@ -87,7 +84,7 @@ public:
     std::function<void()> OnPaint;
 
     // The client area in the form's client pixels.
-    Rect client_rect() const;
+    Rect client_rect() const override;
 
 private:
     // What drawing on the box goes to now, for PaintPicture and for its
@@ -106,7 +103,6 @@ private:
     Bitmap& writable_image();
 
     int border_style_ = 1;
-    ::platform::ScaleMode scale_ = ::platform::ScaleMode::Twips;
     bool auto_size_ = false;
     bool auto_redraw_ = false;
     Color back_color_ = kButtonFace;
