@@ -1,20 +1,21 @@
 #pragma once
 
-#include <optional>
 #include <string>
 
 #include "platform/core/rect.h"
 #include "platform/display/display.h"
 #include "platform/forms/form_host.h"
+#include "platform/forms/placed.h"
 #include "platform/raster/bitmap.h"
 
 namespace platform {
 
 // What every control placed on a form has: a name (and an index within a
 // control array), a place and size, and whether it is shown. Place and size
-// read and write in the form's scale units and are held as whole pixels of
-// the form's client area, as a window system holds them.
-class Control {
+// (Left, Top, Width, Height and Move, from Placed) read and write in the
+// form's scale units and are held as whole pixels of the form's client area;
+// a negative size is refused.
+class Control : public Placed {
 public:
     Control(FormHost& form, std::string name, int index = -1);
     virtual ~Control();
@@ -24,18 +25,6 @@ public:
     const std::string& Name() const { return name_; }
     // The index within its control array, or -1 for a single control.
     int Index() const { return index_; }
-
-    float Left() const;
-    float Top() const;
-    float Width() const;
-    float Height() const;
-    void Left(float v);
-    void Top(float v);
-    void Width(float v);
-    void Height(float v);
-    // Values left out stay as they are.
-    void Move(float left, std::optional<float> top = {}, std::optional<float> width = {},
-              std::optional<float> height = {});
 
     bool Visible() const { return visible_; }
     void Visible(bool v);
@@ -51,6 +40,12 @@ protected:
     virtual void resized() {}
 
 private:
+    // The place in the form's client pixels, in the form's units (see Placed).
+    Rect place() const override { return rect_; }
+    int place_to_pixels(float value, const char* what) const override { return form_.to_pixels(value, what); }
+    float place_from_pixels(int pixels) const override { return form_.from_pixels(pixels); }
+    void move_to(Rect r) override;
+
     // What the form does with the controls on it; Form is the only caller.
     friend class Form;
     // Draws the control's whole look into the form's frame.

@@ -20,11 +20,6 @@ constexpr int kDefaultClientHeight = 160;
 constexpr int kDefaultLeft = 64;
 constexpr int kDefaultTop = 64;
 
-// The form's own place and size are in twips.
-int twips_to_pixels(float twips, const char* what) {
-    return whole_pixels(twips, kTwipsPerPixel, std::string("the form's ") + what);
-}
-
 // Adds `r` to a list of rectangles, merging it with those it overlaps.
 void add_rect(std::vector<Rect>& list, Rect r) {
     if (r.is_empty()) return;
@@ -73,23 +68,18 @@ Rect Form::client_rect() const {
 
 void Form::Caption(std::string text) { caption_ = std::move(text); }
 
-float Form::Left() const { return static_cast<float>(outer_.x * kTwipsPerPixel); }
-float Form::Top() const { return static_cast<float>(outer_.y * kTwipsPerPixel); }
-float Form::Width() const { return static_cast<float>(outer_.w * kTwipsPerPixel); }
-float Form::Height() const { return static_cast<float>(outer_.h * kTwipsPerPixel); }
-void Form::Left(float twips) { Move(twips); }
-void Form::Top(float twips) { Move(Left(), twips); }
-void Form::Width(float twips) { Move(Left(), Top(), twips); }
-void Form::Height(float twips) { Move(Left(), Top(), Width(), twips); }
+int Form::place_to_pixels(float twips, const char* what) const {
+    return whole_pixels(twips, kTwipsPerPixel, std::string("the form's ") + what);
+}
 
-void Form::Move(float left, std::optional<float> top, std::optional<float> width, std::optional<float> height) {
+float Form::place_from_pixels(int pixels) const { return static_cast<float>(pixels * kTwipsPerPixel); }
+
+void Form::move_to(Rect r) {
+    // A window is never smaller than its own frame. The size kept is never
+    // smaller either, so a size that Move left out stays as it is.
     const Insets in = insets();
-    Rect r = outer_;
-    r.x = twips_to_pixels(left, "Left");
-    if (top) r.y = twips_to_pixels(*top, "Top");
-    // A window is never smaller than its own frame.
-    if (width) r.w = std::max(twips_to_pixels(*width, "Width"), in.left + in.right);
-    if (height) r.h = std::max(twips_to_pixels(*height, "Height"), in.top + in.bottom);
+    r.w = std::max(r.w, in.left + in.right);
+    r.h = std::max(r.h, in.top + in.bottom);
     if (r == outer_) return;
     const bool resized = r.w != outer_.w || r.h != outer_.h;
     outer_ = r;

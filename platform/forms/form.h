@@ -11,6 +11,7 @@
 #include "platform/display/display.h"
 #include "platform/forms/environment.h"
 #include "platform/forms/form_host.h"
+#include "platform/forms/placed.h"
 #include "platform/forms/scaled.h"
 #include "platform/raster/bitmap.h"
 
@@ -43,14 +44,15 @@ private:
 };
 
 // The one window of a program and the owner of its controls. The form's own
-// place and size are the window's outer ones, in twips; its scale applies to
-// its client area and to the controls on it. Controls are drawn in the order
+// place and size (Left, Top, Width, Height and Move, from Placed) are the
+// window's outer ones, in twips, and never smaller than the window's frame;
+// its scale applies to its client area and to the controls on it. Controls are drawn in the order
 // they were made, later ones over earlier ones; drawing on a picture box is
 // clipped to its own client area but not by controls that overlap it.
 //
 // ScaleMode, ScaleWidth and ScaleHeight (from Scaled) measure the client area
 // in the form's scale, in which its controls are placed too.
-class Form : public FormHost, public Scaled {
+class Form : public FormHost, public Placed, public Scaled {
 public:
     explicit Form(Environment& environment);
     virtual ~Form();
@@ -66,18 +68,6 @@ public:
     // never be resized by the user.
     int BorderStyle() const { return 1; }
     bool MaxButton() const { return false; }
-
-    // Outer place and size, in twips.
-    float Left() const;
-    float Top() const;
-    float Width() const;
-    float Height() const;
-    void Left(float twips);
-    void Top(float twips);
-    void Width(float twips);
-    void Height(float twips);
-    void Move(float left, std::optional<float> top = {}, std::optional<float> width = {},
-              std::optional<float> height = {});
 
     Color BackColor() const { return back_color_; }
     void BackColor(Color c);
@@ -120,6 +110,12 @@ private:
     void image_drawn(Control* c, Rect r) override;
     void layout_changed() override;
     void repaint_control(Control* c) override;
+
+    // The window's outer place and size on the screen (see Placed).
+    Rect place() const override { return outer_; }
+    int place_to_pixels(float twips, const char* what) const override;
+    float place_from_pixels(int pixels) const override;
+    void move_to(Rect r) override;
 
     // Paints the whole frame: the background, then every control in order.
     void repaint_all();
