@@ -179,8 +179,7 @@ Fault check_masks(const Fields& f) {
                        ((m.red | m.green | m.blue) & m.alpha) == 0;
     const bool inside = ((m.red | m.green | m.blue | m.alpha) & ~pixel_bits) == 0;
     if (runs && apart && inside) return {};
-    return "its colour masks (red " + hex(m.red) + ", green " + hex(m.green) + ", blue " + hex(m.blue) + ", alpha " +
-           hex(m.alpha) + ") do not describe a pixel: each must be one unbroken run of bits, apart from the others " +
+    return masks_text(m) + " do not describe a pixel: each must be one unbroken run of bits, apart from the others " +
            "and within " + std::to_string(f.bits) + " bits";
 }
 
@@ -268,6 +267,11 @@ Layout layout_of(const Fields& f) {
 HeaderCheck refused(std::string fault) { return {std::nullopt, std::move(fault)}; }
 
 }  // namespace
+
+std::string masks_text(const ChannelMasks& m) {
+    return "its colour masks (red " + hex(m.red) + ", green " + hex(m.green) + ", blue " + hex(m.blue) + ", alpha " +
+           hex(m.alpha) + ")";
+}
 
 // Every pixel RLE data draws comes from a run. An encoded run is 2 bytes and
 // draws at most 255 pixels; absolute mode spends 2 bytes on its escape and at

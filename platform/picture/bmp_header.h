@@ -40,6 +40,10 @@ struct ChannelMasks {
     std::uint32_t alpha = 0;
 };
 
+// The masks in words, for a refusal that names them: "its colour masks (red
+// 0x7C00, green 0x3E0, blue 0x1F, alpha 0x0)".
+std::string masks_text(const ChannelMasks& masks);
+
 // What a file that passed the check holds.
 struct Layout {
     int width = 0;

@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -45,10 +44,7 @@ void check_masks_known(const bmp::Layout& layout, const std::string& name) {
     if (SDL_MasksToPixelFormatEnum(layout.bits_per_pixel, m.red, m.green, m.blue, m.alpha) !=
         SDL_PIXELFORMAT_UNKNOWN)
         return;
-    char text[128];
-    std::snprintf(text, sizeof text, "its colour masks (red 0x%X, green 0x%X, blue 0x%X, alpha 0x%X)", m.red,
-                  m.green, m.blue, m.alpha);
-    refuse(name, std::string(text) + " are not a layout this program reads");
+    refuse(name, bmp::masks_text(m) + " are not a layout this program reads");
 }
 
 // Fills `into` with the file's bytes from `offset` on, or raises.

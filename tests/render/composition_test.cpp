@@ -9,9 +9,9 @@ namespace {
 
 using render_test::Bitmap;
 using render_test::Color;
-using render_test::hex;
 using render_test::Program;
 using render_test::world_at;
+using test_support::hex;
 using test_support::world_pixel_of;
 
 constexpr Color kKey = 0x00FF0000;

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cmath>
-#include <cstdio>
 #include <string>
 
 #include "app/frm_base.h"
@@ -9,6 +8,7 @@
 #include "platform/forms/runtime.h"
 #include "platform/picture/picture.h"
 #include "platform/raster/bitmap.h"
+#include "tests/support/describe.h"
 #include "tests/support/temp_folder.h"
 
 // The program's form started headless on a coordinate world and a given
@@ -17,12 +17,6 @@ namespace render_test {
 
 using platform::Bitmap;
 using platform::Color;
-
-inline std::string hex(Color c) {
-    char s[16];
-    std::snprintf(s, sizeof s, "0x%08X", c);
-    return s;
-}
 
 // The remainder that is never negative: -1 mod 7 is 6.
 inline int floor_mod(long long v, int m) {
