@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: tools/test.sh
+# First tools/check-layers.py makes sure that every include runs down the
+# layers of the code; it names each one that does not, and the run stops.
 # Tests that need a display start a private Xvfb of their own. Then the whole
 # suite runs again built with AddressSanitizer and UndefinedBehaviorSanitizer
 # (build-asan), leaks included, and the picture loader is fuzzed for a
@@ -7,6 +9,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/install-deps.sh test
+tools/check-layers.py
 jobs=$(nproc)
 logs=$(mktemp -d)
 trap 'rm -rf "$logs"' EXIT
