@@ -28,7 +28,8 @@ public:
     std::optional<DisplayEvent> wait_event(std::optional<std::uint64_t> deadline_ms) override;
     std::uint64_t now_ms() const override { return now_; }
 
-    // ---- For tests ----
+    // What a test does with it: moves the clock, makes the user's moves and
+    // reads back what the window showed.
     void advance(std::uint64_t ms) { now_ += ms; }
     void press(int x, int y, int button = kLeftButton, int shift = 0);
     void release(int x, int y, int button = kLeftButton, int shift = 0);

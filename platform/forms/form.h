@@ -17,7 +17,6 @@
 
 namespace platform {
 
-
 // The screen's metrics, as a form reads them.
 class ScreenInfo {
 public:
@@ -45,13 +44,11 @@ private:
 
 // The one window of a program and the owner of its controls. The form's own
 // place and size (Left, Top, Width, Height and Move, from Placed) are the
-// window's outer ones, in twips, and never smaller than the window's frame;
-// its scale applies to its client area and to the controls on it. Controls are drawn in the order
-// they were made, later ones over earlier ones; drawing on a picture box is
-// clipped to its own client area but not by controls that overlap it.
-//
-// ScaleMode, ScaleWidth and ScaleHeight (from Scaled) measure the client area
-// in the form's scale, in which its controls are placed too.
+// window's outer ones, in twips, and never smaller than the window's frame.
+// Its scale (ScaleMode, ScaleWidth and ScaleHeight, from Scaled) measures its
+// client area, and its controls are placed in it. Controls are drawn in the
+// order they were made, later ones over earlier ones; drawing on a picture
+// box is clipped to its own client area but not by controls that overlap it.
 class Form : public FormHost, public Placed, public Scaled {
 public:
     explicit Form(Environment& environment);
@@ -95,7 +92,6 @@ private:
     void fire_due_timers(std::uint64_t now);
     // Brings everything that changed to the display.
     void flush(Display& display);
-
 
     // What its controls and timers ask of the form (see FormHost).
     std::uint64_t now_ms() const override;
