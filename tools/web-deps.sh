@@ -1,0 +1,373 @@
+#!/usr/bin/env bash
+# Builds the libraries that a WebAssembly build of the program links against:
+# SDL2, FreeType and SDL2_ttf as static wasm libraries, compiled with Debian's
+# emscripten package from Debian's own source packages.
+#
+#   tools/web-deps.sh          build what is missing; the last line of stdout
+#                              is the install prefix
+#
+# Environment:
+#   WEB_DEPS_PREFIX   install prefix (default: a folder under
+#                     ${XDG_CACHE_HOME:-$HOME/.cache}/sprite-demo named after a
+#                     key of this script's text and the source versions)
+#   JOBS              parallel build jobs (default: nproc)
+#   WEB_DEPS_REFRESH  1: ask Debian's archive again for the newest source
+#                     versions now (otherwise done when the index is 7 days old)
+#
+# Next to the prefix (in its parent folder) it keeps:
+#   emcache-<emscripten version>/  a writable copy of emscripten's cache
+#                                  (Debian's under /usr/share is frozen)
+#   web-deps-apt/                  a private apt source list, index and cache
+#                                  with deb-src lines mirroring the system's
+#                                  Debian sources; /etc/apt and the system's
+#                                  apt state are only read, never written
+# The prefix holds lib/ include/ lib/pkgconfig/ lib/cmake/, web-env.sh (to be
+# sourced before emcc/emcmake: EM_CACHE and friends) and logs/ of the build.
+# Nothing is downloaded but Debian packages: emscripten's ports are not used.
+set -euo pipefail
+
+die() { echo "web-deps: error: $*" >&2; exit 1; }
+say() { echo "web-deps: $*" >&2; }
+
+script=$(readlink -f "${BASH_SOURCE[0]}")
+jobs=${JOBS:-$(nproc)}
+[[ $jobs =~ ^[1-9][0-9]*$ ]] || die "JOBS must be a positive number, not '$jobs'"
+
+# Debian packages that the builds need. emscripten brings clang-14, lld,
+# binaryen and node; dpkg-dev brings dpkg-source for apt-get source.
+packages=(emscripten cmake make pkg-config python3 dpkg-dev xz-utils)
+
+sudo=()
+if [ "$(id -u)" -ne 0 ]; then
+  command -v sudo >/dev/null || die "not root and no sudo: cannot install missing packages"
+  sudo=(sudo)
+fi
+
+install_missing_packages() {
+  local missing=() p status
+  for p in "${packages[@]}"; do
+    status=$(dpkg-query -W -f='${db:Status-Abbrev}' "$p" 2>/dev/null || true)
+    [[ $status == ii* ]] || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  command -v apt-get >/dev/null || die "apt-get not found: cannot install ${missing[*]}"
+  say "installing ${missing[*]}"
+  local log
+  log=$(mktemp)
+  if ! { DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get update -qq &&
+         DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"; } >"$log" 2>&1; then
+    die "apt-get could not install ${missing[*]} (log: $log)"
+  fi
+  rm -f "$log"
+}
+install_missing_packages
+
+emscripten_version=$(dpkg-query -W -f='${Version}' emscripten)
+[ -d /usr/share/emscripten/cache/sysroot ] || die "/usr/share/emscripten/cache/sysroot is missing: is the emscripten package complete?"
+
+base=${XDG_CACHE_HOME:-$HOME/.cache}/sprite-demo
+if [ -n "${WEB_DEPS_PREFIX:-}" ]; then
+  [[ $WEB_DEPS_PREFIX == /* ]] || die "WEB_DEPS_PREFIX must be an absolute path"
+  parent=$(dirname "$WEB_DEPS_PREFIX")
+else
+  parent=$base
+fi
+mkdir -p "$parent" || die "cannot create $parent"
+
+# One run at a time per folder: a second run waits for the first one.
+exec 9>"$parent/.web-deps.lock"
+flock 9
+
+# --- emscripten's cache -------------------------------------------------------
+# Debian ships emscripten with FROZEN_CACHE=True and its cache (prebuilt libc,
+# libc++, ...) under /usr/share. A copy of it with the freeze lifted lets
+# emcc build any library variant that Debian did not prebuild.
+em_cache=$parent/emcache-$emscripten_version
+if [ ! -f "$em_cache/.seeded" ]; then
+  say "copying emscripten's cache to $em_cache"
+  rm -rf "$em_cache" "$em_cache.tmp"
+  cp -a /usr/share/emscripten/cache "$em_cache.tmp" || die "cannot copy /usr/share/emscripten/cache to $em_cache.tmp"
+  rm -f "$em_cache.tmp/cache.lock"
+  touch "$em_cache.tmp/.seeded"
+  mv "$em_cache.tmp" "$em_cache"
+fi
+export EM_CACHE=$em_cache
+export EM_FROZEN_CACHE=       # empty: not frozen
+export EMSDK_PYTHON=/usr/bin/python3   # the emcc wrappers run "python3" from PATH otherwise
+# Node >= 18 has fetch(), which emscripten 3.1.6's loader then uses for a file
+# path and fails; and node 20 refuses emcmake's --experimental-wasm-threads.
+node_emulator="$(command -v node);--no-experimental-fetch"
+
+# --- Debian source versions, through a private apt ----------------------------
+apt_dir=$parent/web-deps-apt
+apt_opts=(
+  -o "Dir::Etc::SourceList=$apt_dir/etc/sources.list"
+  -o "Dir::Etc::SourceParts=$apt_dir/etc/sources.list.d"
+  -o "Dir::State=$apt_dir/state"
+  -o "Dir::State::status=/var/lib/dpkg/status"
+  -o "Dir::Cache=$apt_dir/cache"
+  -o "Acquire::Languages=none"
+)
+if [ "$(id -u)" -eq 0 ]; then
+  # The private folders are not readable by apt's _apt download user.
+  apt_opts+=(-o "APT::Sandbox::User=root")
+fi
+source_packages=(libsdl2 freetype libsdl2-ttf)
+
+codename=$(sed -n 's/^VERSION_CODENAME=//p' /etc/os-release 2>/dev/null | tr -d '"')
+codename=${codename:-bookworm}
+
+# Writes deb-src entries for every enabled Debian archive entry of the system
+# (one-line .list and deb822 .sources files) whose suite is $codename or
+# $codename-*. A Debian archive is a URI ending in /debian or /debian-security
+# (possibly followed by a snapshot timestamp).
+write_private_sources() {
+  mkdir -p "$apt_dir/etc/sources.list.d" "$apt_dir/state/lists/partial" "$apt_dir/cache/archives/partial"
+  local list=$apt_dir/etc/sources.list deb822=$apt_dir/etc/sources.list.d/debian-src.sources
+  local archive_re='/debian(-security)?(/[0-9]{8}T[0-9]{6}Z)?/?$'
+  : >"$list"
+  : >"$deb822"
+  local f
+  for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
+    [ -f "$f" ] || continue
+    awk -v codename="$codename" -v re="$archive_re" '
+      $1 == "deb" {
+        i = 2
+        if ($i ~ /^\[/) { while ($i !~ /\]$/ && i < NF) i++; i++ }
+        uri = $(i); suite = $(i + 1)
+        if (uri ~ re && (suite == codename || index(suite, codename "-") == 1)) {
+          sub(/^deb/, "deb-src"); print
+        }
+      }' "$f" >>"$list"
+  done
+  for f in /etc/apt/sources.list.d/*.sources; do
+    [ -f "$f" ] || continue
+    # Each stanza is copied whole with Types: deb-src when it is a deb entry,
+    # not disabled, of a Debian archive, and one of its suites is ours.
+    awk -v codename="$codename" -v re="$archive_re" '
+      function flush(   ok, n, s, k, u) {
+        if (stanza != "") {
+          ok = (types ~ /(^| )deb( |$)/) && (tolower(enabled) != "no")
+          if (ok) {
+            n = split(uris, u, " "); ok = 0
+            for (k = 1; k <= n; k++) if (u[k] ~ re) ok = 1
+          }
+          if (ok) {
+            n = split(suites, s, " "); ok = 0
+            for (k = 1; k <= n; k++) if (s[k] == codename || index(s[k], codename "-") == 1) ok = 1
+          }
+          if (ok) printf "%s\n", stanza
+        }
+        stanza = ""; types = ""; uris = ""; suites = ""; enabled = ""
+      }
+      /^[ \t]*#/ { next }
+      /^[ \t]*$/ { flush(); next }
+      {
+        line = $0
+        if ($0 ~ /^Types:/)   { types = $0;  sub(/^Types:[ \t]*/, "", types); line = "Types: deb-src" }
+        if ($0 ~ /^URIs:/)    { uris = $0;   sub(/^URIs:[ \t]*/, "", uris) }
+        if ($0 ~ /^Suites:/)  { suites = $0; sub(/^Suites:[ \t]*/, "", suites) }
+        if ($0 ~ /^Enabled:/) { enabled = $0; sub(/^Enabled:[ \t]*/, "", enabled) }
+        stanza = stanza line "\n"
+      }
+      END { flush() }' "$f" >>"$deb822"
+  done
+  [ -s "$list" ] || [ -s "$deb822" ] ||
+    die "no enabled Debian '$codename' archive in /etc/apt/sources.list(.d) to take deb-src lines from"
+}
+
+# Asks the private index for the newest version of each source package and
+# writes "name version" lines to $apt_dir/versions.
+refresh_versions() {
+  write_private_sources
+  local log=$apt_dir/update.log uris
+  if ! apt-get "${apt_opts[@]}" update >"$log" 2>&1 || grep -q '^E:' "$log"; then
+    if [ -s "$apt_dir/versions" ]; then
+      say "warning: could not refresh Debian's source index (see $log); using the versions found before"
+      return 0
+    fi
+    die "apt-get update of the private deb-src index failed (log: $log)"
+  fi
+  uris=$(apt-get "${apt_opts[@]}" source --print-uris -qq "${source_packages[@]}" 2>>"$log") ||
+    die "apt-get source --print-uris ${source_packages[*]} failed (log: $log)"
+  local p v out=""
+  for p in "${source_packages[@]}"; do
+    v=$(printf '%s\n' "$uris" | awk -v p="$p" '{ f = $2; if (f ~ "^" p "_.*\\.dsc$") { sub("^" p "_", "", f); sub(/\.dsc$/, "", f); print f } }' | head -n 1)
+    [ -n "$v" ] || die "no source package '$p' in Debian's index (log: $log)"
+    out+="$p $v"$'\n'
+  done
+  printf '%s' "$out" >"$apt_dir/versions.tmp"
+  mv "$apt_dir/versions.tmp" "$apt_dir/versions"
+}
+
+if [ "${WEB_DEPS_REFRESH:-0}" = 1 ] || [ ! -s "$apt_dir/versions" ] ||
+   [ -n "$(find "$apt_dir/versions" -mtime +6 2>/dev/null)" ]; then
+  say "reading Debian's source index"
+  refresh_versions
+fi
+declare -A version
+while read -r p v; do version[$p]=$v; done <"$apt_dir/versions"
+for p in "${source_packages[@]}"; do
+  [ -n "${version[$p]:-}" ] || die "$apt_dir/versions names no version of $p; run with WEB_DEPS_REFRESH=1"
+done
+
+# --- the prefix ---------------------------------------------------------------
+key=$( { cat "$script"; echo "emscripten $emscripten_version"; cat "$apt_dir/versions"; } | sha256sum | cut -c1-12)
+prefix=${WEB_DEPS_PREFIX:-$base/web-deps-$key}
+
+if [ -f "$prefix/.complete" ] && [ "$(cat "$prefix/.complete")" = "$key" ]; then
+  echo "$prefix"
+  exit 0
+fi
+
+say "building into $prefix (key $key, $jobs jobs)"
+# Only a folder that this script made (it holds .web-deps) is emptied.
+if [ -e "$prefix" ] && [ ! -e "$prefix/.web-deps" ] && [ -n "$(ls -A "$prefix" 2>/dev/null)" ]; then
+  die "$prefix exists and was not made by this script; choose another WEB_DEPS_PREFIX"
+fi
+rm -rf "$prefix"
+mkdir -p "$prefix/logs"
+touch "$prefix/.web-deps"
+work=$prefix.build
+rm -rf "$work"
+mkdir -p "$work"
+logs=$prefix/logs
+
+# Runs "$@" with its output in logs/$1.log; dies with one line if it fails.
+step() {
+  local name=$1; shift
+  if ! "$@" >>"$logs/$name.log" 2>&1; then
+    die "$name failed: $* (log: $logs/$name.log)"
+  fi
+}
+timed() {
+  local name=$1 start=$SECONDS; shift
+  "$@"
+  echo "$name $((SECONDS - start)) s" >>"$logs/times.txt"
+  say "$name done in $((SECONDS - start)) s"
+}
+
+fetch_sources() {
+  local specs=() p
+  if ! compgen -G "$apt_dir/state/lists/*Sources*" >/dev/null; then
+    write_private_sources
+    step fetch apt-get "${apt_opts[@]}" update
+  fi
+  for p in "${source_packages[@]}"; do specs+=("$p=${version[$p]}"); done
+  # apt-get source unpacks with dpkg-source, which applies Debian's patches.
+  (cd "$work" && apt-get "${apt_opts[@]}" source -q "${specs[@]}") >>"$logs/fetch.log" 2>&1 ||
+    die "apt-get source ${specs[*]} failed (log: $logs/fetch.log); WEB_DEPS_REFRESH=1 reads the index anew"
+}
+# The folder dpkg-source made for package $1.
+source_dir() {
+  local upstream=${version[$1]%-*}   # 2.26.5+dfsg-1 -> 2.26.5+dfsg
+  upstream=${upstream#*:}
+  [ -d "$work/$1-$upstream" ] || die "no unpacked source folder $work/$1-$upstream"
+  echo "$work/$1-$upstream"
+}
+
+cmake_common=(
+  -DCMAKE_BUILD_TYPE=Release
+  "-DCMAKE_INSTALL_PREFIX=$prefix"
+  "-DCMAKE_FIND_ROOT_PATH=$prefix"
+  "-DCMAKE_PREFIX_PATH=$prefix"
+  "-DCMAKE_CROSSCOMPILING_EMULATOR=$node_emulator"
+)
+# Configures, builds and installs CMake project $2 (logs/$1.log), flags $3...
+cmake_build() {
+  local name=$1 src=$2 t0=$SECONDS t1; shift 2
+  step "$name" emcmake cmake -S "$src" -B "$work/build-$name" "${cmake_common[@]}" "$@"
+  t1=$SECONDS
+  step "$name" cmake --build "$work/build-$name" --parallel "$jobs"
+  step "$name" cmake --install "$work/build-$name"
+  echo "$name: configure $((t1 - t0)) s, compile and install $((SECONDS - t1)) s" >>"$logs/times.txt"
+}
+
+build_sdl2() {
+  cmake_build sdl2 "$(source_dir libsdl2)" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF
+}
+build_freetype() {
+  cmake_build freetype "$(source_dir freetype)" -DBUILD_SHARED_LIBS=OFF \
+    -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
+    -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
+}
+build_sdl2_ttf() {
+  local src
+  src=$(source_dir libsdl2-ttf)
+  cmake_build sdl2_ttf "$src" -DBUILD_SHARED_LIBS=OFF -DSDL2TTF_SAMPLES=OFF \
+    -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=OFF
+  # SDL2_ttf's CMake writes a .pc file only for a shared library. This one is
+  # for the static library alone, so FreeType is a plain requirement.
+  local v=${version[libsdl2-ttf]%%+*}
+  cat >"$prefix/lib/pkgconfig/SDL2_ttf.pc" <<EOF
+prefix=$prefix
+exec_prefix=\${prefix}
+libdir=\${exec_prefix}/lib
+includedir=\${prefix}/include
+
+Name: SDL2_ttf
+Description: ttf library for Simple DirectMedia Layer with FreeType 2 support (static, wasm)
+Version: $v
+Requires: sdl2 >= 2.0.10 freetype2
+Libs: -L\${libdir} -lSDL2_ttf
+Cflags: -I\${includedir}/SDL2
+EOF
+}
+
+# Links a program that calls into all three libraries, as proof that they fit.
+link_check() {
+  local dir=$work/link-check
+  mkdir -p "$dir"
+  cat >"$dir/check.c" <<'EOF'
+#include <SDL.h>
+#include <SDL_ttf.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+int main(void) {
+  FT_Library ft;
+  if (FT_Init_FreeType(&ft) != 0) return 1;
+  FT_Done_FreeType(ft);
+  if (TTF_Init() != 0) return 2;
+  TTF_Quit();
+  return SDL_Init(0);
+}
+EOF
+  local flags
+  flags=$(PKG_CONFIG_LIBDIR=$prefix/lib/pkgconfig pkg-config --cflags --libs SDL2_ttf) ||
+    die "pkg-config cannot resolve SDL2_ttf in $prefix/lib/pkgconfig"
+  # shellcheck disable=SC2086  # pkg-config output is a list of flags
+  step link-check emcc "$dir/check.c" $flags -sUSE_SDL=0 -o "$dir/check.js"
+  step link-check node --no-experimental-fetch "$dir/check.js"
+}
+
+start=$SECONDS
+timed fetch fetch_sources
+timed SDL2 build_sdl2
+timed FreeType build_freetype
+timed SDL2_ttf build_sdl2_ttf
+timed link-check link_check
+for f in lib/libSDL2.a lib/libfreetype.a lib/libSDL2_ttf.a include/SDL2/SDL.h \
+         include/SDL2/SDL_ttf.h include/freetype2/ft2build.h \
+         lib/pkgconfig/sdl2.pc lib/pkgconfig/freetype2.pc lib/pkgconfig/SDL2_ttf.pc; do
+  [ -e "$prefix/$f" ] || die "the build left no $prefix/$f"
+done
+[ ! -e "$EM_CACHE/ports" ] || die "something fetched emscripten ports into $EM_CACHE/ports"
+
+cat >"$prefix/web-env.sh" <<EOF
+# Source this before emcc, em++ or emcmake to build against $prefix.
+export EM_CACHE='$EM_CACHE'
+export EM_FROZEN_CACHE=
+export EMSDK_PYTHON=/usr/bin/python3
+export WEB_DEPS_PREFIX='$prefix'
+export EM_PKG_CONFIG_PATH='$prefix/lib/pkgconfig'
+EOF
+{
+  echo "key $key"
+  echo "emscripten $emscripten_version"
+  cat "$apt_dir/versions"
+} >"$prefix/versions.txt"
+echo "total $((SECONDS - start)) s" >>"$logs/times.txt"
+rm -rf "$work"
+echo "$key" >"$prefix/.complete"
+say "done in $((SECONDS - start)) s"
+echo "$prefix"
