@@ -94,6 +94,9 @@ fi
 export EM_CACHE=$em_cache
 export EM_FROZEN_CACHE=       # empty: not frozen
 export EMSDK_PYTHON=/usr/bin/python3   # the emcc wrappers run "python3" from PATH otherwise
+# emcc's JS optimizer (at -O1 and up) needs Debian's node-acorn, which lives in
+# /usr/share/nodejs: Debian's node looks there, a node from elsewhere does not.
+export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 # Node >= 18 has fetch(), which emscripten 3.1.6's loader then uses for a file
 # path and fails; and node 20 refuses emcmake's --experimental-wasm-threads.
 node_emulator="$(command -v node);--no-experimental-fetch"
@@ -280,6 +283,10 @@ cmake_build() {
   t1=$SECONDS
   step "$name" cmake --build "$work/build-$name" --parallel "$jobs"
   step "$name" cmake --install "$work/build-$name"
+  cp "$work/build-$name/CMakeCache.txt" "$logs/$name.CMakeCache.txt"
+  if [ -f "$work/build-$name/CMakeFiles/CMakeError.log" ]; then
+    cp "$work/build-$name/CMakeFiles/CMakeError.log" "$logs/$name.CMakeError.log"
+  fi
   echo "$name: configure $((t1 - t0)) s, compile and install $((SECONDS - t1)) s" >>"$logs/times.txt"
 }
 
@@ -294,8 +301,10 @@ build_freetype() {
 build_sdl2_ttf() {
   local src
   src=$(source_dir libsdl2-ttf)
+  # SDL2_DIR named: emscripten's sysroot has an SDL2 config of its own that
+  # asks for its SDL2 port (-sUSE_SDL=2), which downloads.
   cmake_build sdl2_ttf "$src" -DBUILD_SHARED_LIBS=OFF -DSDL2TTF_SAMPLES=OFF \
-    -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=OFF
+    -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=OFF "-DSDL2_DIR=$prefix/lib/cmake/SDL2"
   # SDL2_ttf's CMake writes a .pc file only for a shared library. This one is
   # for the static library alone, so FreeType is a plain requirement.
   local v=${version[libsdl2-ttf]%%+*}
@@ -336,7 +345,7 @@ EOF
   flags=$(PKG_CONFIG_LIBDIR=$prefix/lib/pkgconfig pkg-config --cflags --libs SDL2_ttf) ||
     die "pkg-config cannot resolve SDL2_ttf in $prefix/lib/pkgconfig"
   # shellcheck disable=SC2086  # pkg-config output is a list of flags
-  step link-check emcc "$dir/check.c" $flags -sUSE_SDL=0 -o "$dir/check.js"
+  step link-check emcc -O2 "$dir/check.c" $flags -sUSE_SDL=0 -o "$dir/check.js"
   step link-check node --no-experimental-fetch "$dir/check.js"
 }
 
@@ -358,6 +367,7 @@ cat >"$prefix/web-env.sh" <<EOF
 export EM_CACHE='$EM_CACHE'
 export EM_FROZEN_CACHE=
 export EMSDK_PYTHON=/usr/bin/python3
+export NODE_PATH=/usr/share/nodejs\${NODE_PATH:+:\$NODE_PATH}
 export WEB_DEPS_PREFIX='$prefix'
 export EM_PKG_CONFIG_PATH='$prefix/lib/pkgconfig'
 EOF
