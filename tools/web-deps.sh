@@ -87,7 +87,7 @@ if [ ! -f "$em_cache/.seeded" ]; then
   say "copying emscripten's cache to $em_cache"
   rm -rf "$em_cache" "$em_cache.tmp"
   cp -a /usr/share/emscripten/cache "$em_cache.tmp" || die "cannot copy /usr/share/emscripten/cache to $em_cache.tmp"
-  rm -f "$em_cache.tmp/cache.lock"
+  rm -rf "$em_cache.tmp/cache.lock" "$em_cache.tmp/ports"
   touch "$em_cache.tmp/.seeded"
   mv "$em_cache.tmp" "$em_cache"
 fi
@@ -360,7 +360,7 @@ for f in lib/libSDL2.a lib/libfreetype.a lib/libSDL2_ttf.a include/SDL2/SDL.h \
          lib/pkgconfig/sdl2.pc lib/pkgconfig/freetype2.pc lib/pkgconfig/SDL2_ttf.pc; do
   [ -e "$prefix/$f" ] || die "the build left no $prefix/$f"
 done
-[ ! -e "$EM_CACHE/ports" ] || die "something fetched emscripten ports into $EM_CACHE/ports"
+[ -z "$(ls -A "$EM_CACHE/ports" 2>/dev/null)" ] || die "something fetched emscripten ports into $EM_CACHE/ports"
 
 cat >"$prefix/web-env.sh" <<EOF
 # Source this before emcc, em++ or emcmake to build against $prefix.
