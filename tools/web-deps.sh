@@ -69,6 +69,11 @@ base=${XDG_CACHE_HOME:-$HOME/.cache}/sprite-demo
 if [ -n "${WEB_DEPS_PREFIX:-}" ]; then
   [[ $WEB_DEPS_PREFIX == /* ]] || die "WEB_DEPS_PREFIX must be an absolute path"
   parent=$(dirname "$WEB_DEPS_PREFIX")
+  # Only a folder that this script made (it holds .web-deps) is ever emptied.
+  if [ -e "$WEB_DEPS_PREFIX" ] && [ ! -e "$WEB_DEPS_PREFIX/.web-deps" ] &&
+     [ -n "$(ls -A "$WEB_DEPS_PREFIX" 2>/dev/null)" ]; then
+    die "$WEB_DEPS_PREFIX exists and was not made by this script; choose another WEB_DEPS_PREFIX"
+  fi
 else
   parent=$base
 fi
@@ -224,10 +229,6 @@ if [ -f "$prefix/.complete" ] && [ "$(cat "$prefix/.complete")" = "$key" ]; then
 fi
 
 say "building into $prefix (key $key, $jobs jobs)"
-# Only a folder that this script made (it holds .web-deps) is emptied.
-if [ -e "$prefix" ] && [ ! -e "$prefix/.web-deps" ] && [ -n "$(ls -A "$prefix" 2>/dev/null)" ]; then
-  die "$prefix exists and was not made by this script; choose another WEB_DEPS_PREFIX"
-fi
 rm -rf "$prefix"
 mkdir -p "$prefix/logs"
 touch "$prefix/.web-deps"

@@ -19,7 +19,8 @@ out=$(cd "$out" && pwd)
 
 die() { echo "web-smoke: error: $*" >&2; exit 1; }
 
-packages=(python3-fonttools fonts-arphic-uming)
+# chromium is for check.py.
+packages=(python3-fonttools fonts-arphic-uming chromium)
 missing=()
 for p in "${packages[@]}"; do
   status=$(dpkg-query -W -f='${db:Status-Abbrev}' "$p" 2>/dev/null || true)

@@ -133,6 +133,8 @@ def console_text(event):
 
 def start_chromium(profile, log):
     chromium = shutil.which("chromium") or "/usr/bin/chromium"
+    if not os.access(chromium, os.X_OK):
+        raise RuntimeError("no chromium: apt-get install chromium (tools/web-smoke/build.sh does)")
     flags = CHROMIUM_FLAGS + [f"--user-data-dir={profile}"]
     if os.geteuid() == 0:
         flags.append("--no-sandbox")  # Chromium's sandbox refuses to run as root
