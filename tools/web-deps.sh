@@ -270,8 +270,13 @@ source_dir() {
   echo "$work/$1-$upstream"
 }
 
+# -sUSE_SDL=0 everywhere: by default emcc puts its sysroot's SDL 1 headers on
+# the include path (where e.g. an SDL_image.h would be found) and links its
+# JavaScript SDL 1.
 cmake_common=(
   -DCMAKE_BUILD_TYPE=Release
+  -DCMAKE_C_FLAGS=-sUSE_SDL=0
+  -DCMAKE_EXE_LINKER_FLAGS=-sUSE_SDL=0
   "-DCMAKE_INSTALL_PREFIX=$prefix"
   "-DCMAKE_FIND_ROOT_PATH=$prefix"
   "-DCMAKE_PREFIX_PATH=$prefix"
