@@ -83,6 +83,16 @@ mkdir -p "$parent" || die "cannot create $parent"
 exec 9>"$parent/.web-deps.lock"
 flock 9
 
+# With the lock held no other run is building here, so a build folder or a
+# prefix without its .complete stamp is what an interrupted run left.
+for d in "$parent"/web-deps-*; do
+  if [ ! -d "$d" ] || [ "$d" = "$parent/web-deps-apt" ]; then continue; fi
+  if [[ $d == *.build ]] || { [ -e "$d/.web-deps" ] && [ ! -e "$d/.complete" ]; }; then
+    say "removing $d, left by an interrupted run"
+    rm -rf "$d"
+  fi
+done
+
 # --- emscripten's cache -------------------------------------------------------
 # Debian ships emscripten with FROZEN_CACHE=True and its cache (prebuilt libc,
 # libc++, ...) under /usr/share. A copy of it with the freeze lifted lets
