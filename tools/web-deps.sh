@@ -142,7 +142,7 @@ codename=${codename:-bookworm}
 write_private_sources() {
   mkdir -p "$apt_dir/etc/sources.list.d" "$apt_dir/state/lists/partial" "$apt_dir/cache/archives/partial"
   local list=$apt_dir/etc/sources.list deb822=$apt_dir/etc/sources.list.d/debian-src.sources
-  local archive_re='/debian(-security)?(/[0-9]{8}T[0-9]{6}Z)?/?$'
+  local archive_re='/debian(-security)?(/[0-9]+T[0-9]+Z)?/?$'   # no {n}: mawk lacks it
   : >"$list"
   : >"$deb822"
   local f
