@@ -37,20 +37,18 @@ jobs=${JOBS:-$(nproc)}
 # binaryen and node; dpkg-dev brings dpkg-source for apt-get source.
 packages=(emscripten cmake make pkg-config python3 dpkg-dev xz-utils)
 
-sudo=()
-if [ "$(id -u)" -ne 0 ]; then
-  command -v sudo >/dev/null || die "not root and no sudo: cannot install missing packages"
-  sudo=(sudo)
-fi
-
 install_missing_packages() {
-  local missing=() p status
+  local missing=() p status sudo=()
   for p in "${packages[@]}"; do
     status=$(dpkg-query -W -f='${db:Status-Abbrev}' "$p" 2>/dev/null || true)
     [[ $status == ii* ]] || missing+=("$p")
   done
   [ ${#missing[@]} -eq 0 ] && return 0
   command -v apt-get >/dev/null || die "apt-get not found: cannot install ${missing[*]}"
+  if [ "$(id -u)" -ne 0 ]; then
+    command -v sudo >/dev/null || die "not root and no sudo: cannot install ${missing[*]}"
+    sudo=(sudo)
+  fi
   say "installing ${missing[*]}"
   local log
   log=$(mktemp)
