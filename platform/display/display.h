@@ -71,9 +71,10 @@ public:
     // as the window) to the screen; the rest of the screen is left as it is.
     virtual void present(const Bitmap& frame, std::span<const Rect> changed) = 0;
 
-    // Waits for the next event. With a deadline (on now_ms()'s clock) it
-    // returns nothing once the deadline has passed without an event; without
-    // one it waits as long as it takes.
+    // The next event. One that is already waiting is returned whatever the
+    // deadline, also one that has passed; otherwise it waits, with a deadline
+    // (on now_ms()'s clock) until then, returning nothing if no event came,
+    // and without one as long as it takes.
     virtual std::optional<DisplayEvent> wait_event(std::optional<std::uint64_t> deadline_ms) = 0;
 
     // Milliseconds on a monotonic clock.

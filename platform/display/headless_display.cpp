@@ -28,8 +28,12 @@ void HeadlessDisplay::present(const Bitmap& frame, std::span<const Rect> changed
     }
 }
 
-std::optional<DisplayEvent> HeadlessDisplay::wait_event(std::optional<std::uint64_t>) {
-    if (queue_.empty()) return std::nullopt;
+std::optional<DisplayEvent> HeadlessDisplay::wait_event(std::optional<std::uint64_t> deadline_ms) {
+    if (queue_.empty()) {
+        // Nothing will come while the program sleeps: its sleep ends at the deadline.
+        if (deadline_ms && *deadline_ms > now_) now_ = *deadline_ms;
+        return std::nullopt;
+    }
     const DisplayEvent e = queue_.front();
     queue_.pop_front();
     return e;

@@ -10,8 +10,11 @@ namespace platform {
 
 // A display that lives in memory: the window's pixels are a bitmap the test
 // can read, mouse events and uncovering are injected, and the clock moves
-// only when the test moves it. It never waits: with nothing queued it
-// returns at once, so a test steps the runtime with process_pending().
+// only when the test moves it, or when the program waits for an event with
+// nothing queued: then the clock jumps to the wait's deadline. It never
+// really waits: with nothing queued it returns at once, so a test steps the
+// runtime with process_pending(), or runs it until something it queued (a
+// timer's handler, say) closes the window.
 class HeadlessDisplay final : public Display {
 public:
     // A classic frame: 3-pixel borders and a 22-pixel caption bar.

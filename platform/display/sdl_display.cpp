@@ -167,18 +167,30 @@ void SdlDisplay::present(const Bitmap& frame, std::span<const Rect> changed) {
 }
 
 std::optional<DisplayEvent> SdlDisplay::wait_event(std::optional<std::uint64_t> deadline_ms) {
-    for (;;) {
-        SDL_Event event;
-        if (!deadline_ms) {
-            if (!SDL_WaitEvent(&event))
-                raise(ErrorNumber::DeviceUnavailable, std::string("Lost the display: ") + SDL_GetError());
-        } else {
-            const std::uint64_t now = now_ms();
-            if (now >= *deadline_ms) return std::nullopt;
-            const auto timeout = static_cast<int>(std::min<std::uint64_t>(*deadline_ms - now, INT_MAX));
-            if (!SDL_WaitEventTimeout(&event, timeout)) continue;  // the time is checked again above
-        }
+    SDL_Event event;
+    while (next_event(event, deadline_ms))
         if (auto translated = translate(event)) return translated;
+    return std::nullopt;
+}
+
+bool SdlDisplay::next_event(SDL_Event& event, std::optional<std::uint64_t> deadline_ms) {
+    // What is already waiting comes first, whatever the deadline: a program
+    // whose every timer tick runs late still reads its input between ticks.
+    // SDL_PollEvent would not do: it reads the window system only once the
+    // events of its last reading are used up, and may answer "nothing" while
+    // the window system or a signal has something new.
+    SDL_PumpEvents();
+    if (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) return true;
+    if (!deadline_ms) {
+        if (!SDL_WaitEvent(&event))
+            raise(ErrorNumber::DeviceUnavailable, std::string("Lost the display: ") + SDL_GetError());
+        return true;
+    }
+    for (;;) {
+        const std::uint64_t now = now_ms();
+        if (now >= *deadline_ms) return false;
+        const auto timeout = static_cast<int>(std::min<std::uint64_t>(*deadline_ms - now, INT_MAX));
+        if (SDL_WaitEventTimeout(&event, timeout)) return true;  // else the time is checked again
     }
 }
 

@@ -42,6 +42,9 @@ public:
     std::uint64_t now_ms() const override;
 
 private:
+    // The next event of SDL's, one that is waiting first; false once the
+    // deadline has passed with none.
+    bool next_event(SDL_Event& event, std::optional<std::uint64_t> deadline_ms);
     std::optional<DisplayEvent> translate(const SDL_Event& event);
     void follow_capture(int button, bool down);
 

@@ -38,8 +38,12 @@ void Runtime::process_pending(Form& form) {
 void Runtime::run(Form& form) {
     start(form);
     while (!closed_) {
-        const auto e = display().wait_event(form.next_deadline());
-        if (e) handle(form, *e);
+        // Each time round every event that waits is handled before any timer
+        // ticks, so a tick that overruns its interval makes the next tick
+        // late, never the input: a release, a close or a signal that came
+        // during a slow tick takes effect before another one runs.
+        for (auto e = display().wait_event(form.next_deadline()); e && !closed_; e = display().wait_event(now_ms()))
+            handle(form, *e);
         if (closed_) break;
         form.fire_due_timers(now_ms());
         form.flush(display());

@@ -28,7 +28,8 @@ public:
     // brings the changes to the screen, without waiting for anything.
     void process_pending(Form& form);
     // Starts the form and handles events until its window is closed. An idle
-    // program sleeps until its next event or timer tick.
+    // program sleeps until its next event or timer tick; every event that is
+    // waiting is handled before the timers that are due.
     void run(Form& form);
     bool closed() const { return closed_; }
 

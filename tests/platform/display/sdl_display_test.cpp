@@ -306,9 +306,22 @@ TEST_F(SdlDisplayTest, IdleWaitEndsAtTheDeadlineWithNothing) {
     EXPECT_FALSE(e) << "events kept arriving from an idle window";
 }
 
-TEST_F(SdlDisplayTest, PastDeadlineReturnsNothing) {
+TEST_F(SdlDisplayTest, PastDeadlineWithNothingWaitingReturnsNothing) {
     show();
+    while (display->wait_event(display->now_ms() + 200)) {
+    }
     EXPECT_FALSE(display->wait_event(display->now_ms() - 1));
+}
+
+// A program whose timer ticks are all late asks with deadlines that have
+// passed; what waits must still come, or it never reads its input.
+TEST_F(SdlDisplayTest, PastDeadlineStillReturnsAWaitingEvent) {
+    show();
+    ASSERT_EQ(kill(getpid(), SIGTERM), 0);
+    std::optional<DisplayEvent> e;
+    while ((e = display->wait_event(display->now_ms() - 1)) && e->kind != DisplayEvent::Kind::Close) {
+    }
+    ASSERT_TRUE(e) << "the waiting close was not read";
 }
 
 // Sets environment variables for the scope of a test and restores them.

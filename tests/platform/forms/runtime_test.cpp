@@ -428,6 +428,47 @@ TEST(RuntimeRun, RunHandlesEventsUntilTheWindowCloses) {
     EXPECT_EQ(form.log, (Log{"down 0 b1 s0 5,5", "up 0 b1 s0 5,5"}));
 }
 
+// Every tick of the held button's timer takes 50 ms of a 36 ms interval, as on
+// a loaded machine. During the third tick the user moves the mouse a few
+// times and then lets go of the button or closes the window: the loop reads
+// all of it before the next tick, so no fourth tick runs.
+TEST(RuntimeRun, WhatCameDuringASlowTickIsHandledBeforeAnotherTick) {
+    enum class Ending { Release, Close };
+    for (const Ending ending : {Ending::Release, Ending::Close}) {
+        SCOPED_TRACE(ending == Ending::Release ? "release" : "close");
+        HeadlessDisplay display;
+        Runtime rt(display, ".");
+        ButtonForm form(rt);
+        Timer mover(form, "timeMover");
+        mover.Interval(36);
+        mover.Enabled(false);
+        form.btn0.OnMouseDown = [&](std::int16_t, std::int16_t, std::int16_t, float, float) { mover.Enabled(true); };
+        form.btn0.OnMouseUp = [&](std::int16_t, std::int16_t, std::int16_t, float, float) { mover.Enabled(false); };
+        int ticks = 0;
+        mover.OnTimer = [&] {
+            ++ticks;
+            display.advance(50);
+            if (ticks != 3) return;
+            for (int i = 0; i < 5; ++i) display.move_pointer(15 + i, 15);
+            if (ending == Ending::Release) {
+                display.release(20, 15);
+            } else {
+                display.close();
+            }
+        };
+        // Closes the window a second after start, once the program sleeps.
+        Timer watch(form, "watch");
+        watch.Interval(1000);
+        watch.OnTimer = [&] { display.close(); };
+        display.press(15, 15);
+        rt.run(form);
+        EXPECT_EQ(ticks, 3) << "ticks after the input that came during the third";
+        if (ending == Ending::Release) {
+            EXPECT_FALSE(mover.Enabled()) << "the release was never handled";
+        }
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Presenting
 
