@@ -5,6 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <memory>
 #include <utility>
 
@@ -74,14 +75,16 @@ void move_ticks(benchmark::State& state, HeadlessProgram& p) {
 
 void BM_TickMove(benchmark::State& state) { move_ticks(state, sample_program()); }
 
-void BM_TickScroll(benchmark::State& state) {
-    HeadlessProgram& p = sample_program();
+// The box at the view's right edge and the world scrolling under it. A
+// world narrower than the step wraps by whole worlds, so the offset stays
+// small on the tiniest worlds too.
+void scroll_ticks(benchmark::State& state, HeadlessProgram& p) {
     SceneState& s = p.form.state_for_test();
     s.BoxX = static_cast<float>(last_box_x(s));
     p.display.take_presented_pixels();
     for (auto _ : state) {
         s.OffsetX += 4;
-        if (s.OffsetX > s.MapWidth) s.OffsetX -= s.MapWidth;
+        if (s.OffsetX > s.MapWidth) s.OffsetX = std::fmod(s.OffsetX, s.MapWidth);
         p.form.DrawWorld();
         p.form.DrawVimo();
         p.present();
@@ -89,6 +92,8 @@ void BM_TickScroll(benchmark::State& state) {
     state.counters["presented_px"] = benchmark::Counter(static_cast<double>(p.display.take_presented_pixels()),
                                                         benchmark::Counter::kAvgIterations);
 }
+
+void BM_TickScroll(benchmark::State& state) { scroll_ticks(state, sample_program()); }
 
 // The SDL frame on the sample bitmaps, seen from where the program starts,
 // in a window laid out as the program's is.
@@ -165,6 +170,13 @@ BENCHMARK(BM_TickMove);
 BENCHMARK(BM_SdlScroll);
 BENCHMARK(BM_SdlScrollShown);
 BENCHMARK(BM_TickScroll);
+void BM_TickScrollWorld(benchmark::State& state) {
+    scroll_ticks(state, program_with_world(static_cast<int>(state.range(0)), static_cast<int>(state.range(1))));
+}
+
 BENCHMARK(BM_TickMoveWorld)->ArgNames({"w", "h"})->Args({1002, 600})->Args({4096, 4096})->Args({8192, 8192});
+// Worlds smaller than the box and the view are tiled into both.
+BENCHMARK(BM_TickMoveWorld)->ArgNames({"w", "h"})->Args({1, 1})->Args({2, 2})->Args({3, 3})->Args({7, 5});
+BENCHMARK(BM_TickScrollWorld)->ArgNames({"w", "h"})->Args({1, 1})->Args({2, 2})->Args({3, 3})->Args({7, 5})->Args({1002, 600});
 
 }  // namespace

@@ -27,8 +27,12 @@ struct WrapRequest {
 // right, corner. Where those pieces cannot cover the area, because the
 // world is smaller than it or the point lies outside [0, 2 x map - size],
 // the world is tiled instead, so that every target pixel (tx, ty) shows world
-// pixel ((x + tx) mod map_width, (y + ty) mod map_height). Each step runs in
-// `skip`: a copy that fails is left out and the next one is drawn.
+// pixel ((x + tx) mod map_width, (y + ty) mod map_height): one copy of the
+// world by the pieces, then doubled by copies of the target onto itself, at
+// most 4 + log2(width / map_width) + log2(height / map_height) transfers.
+// Each step runs in `skip`: a copy that fails is left out and the next one is
+// drawn. Precondition: the target's scale is pixels and the world's size is
+// whole pixels.
 void paint_wrapped(const WrapRequest& r, platform::SkipOnFailure& skip);
 
 }  // namespace render

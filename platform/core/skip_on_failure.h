@@ -9,12 +9,15 @@ namespace platform {
 // it. Only runtime failures are absorbed; programmer errors still surface.
 class SkipOnFailure {
 public:
-    // Runs one step; a RuntimeError from it is dropped.
+    // Runs one step; a RuntimeError from it is dropped. Returns whether the
+    // step ran to its end.
     template <typename Step>
-    void step(Step&& s) noexcept {
+    bool step(Step&& s) noexcept {
         try {
             s();
+            return true;
         } catch (const RuntimeError&) {
+            return false;
         }
     }
 

@@ -20,16 +20,23 @@ constexpr int kDefaultClientHeight = 160;
 constexpr int kDefaultLeft = 64;
 constexpr int kDefaultTop = 64;
 
-// Adds `r` to a list of rectangles, merging it with those it overlaps.
+// How many separate rectangles a list of changes keeps; past that they
+// become one, their union.
+constexpr std::size_t kMostChanged = 16;
+
+// Adds `r` to a list of rectangles, merging it with those it overlaps, in one
+// pass over a list that never grows past kMostChanged: a frame that draws
+// thousands of small pieces costs no more per piece than one that draws two.
 void add_rect(std::vector<Rect>& list, Rect r) {
     if (r.is_empty()) return;
-    for (auto it = list.begin(); it != list.end();) {
-        if (!it->intersected(r).is_empty()) {
-            r = r.united(*it);
-            it = list.erase(it);
-        } else {
-            ++it;
-        }
+    std::erase_if(list, [&r](const Rect& earlier) {
+        if (earlier.intersected(r).is_empty()) return false;
+        r = r.united(earlier);
+        return true;
+    });
+    if (list.size() >= kMostChanged) {
+        for (const Rect& earlier : list) r = r.united(earlier);
+        list.clear();
     }
     list.push_back(r);
 }

@@ -474,16 +474,27 @@ TEST(RuntimeRun, WhatCameDuringASlowTickIsHandledBeforeAnotherTick) {
 
 // After the first paint only what changed goes to the screen: a 5 x 5 block
 // drawn on a picture box presents 25 pixels, not the window.
+// A form in pixels with one picture box, on the headless display.
+struct BoxOnAForm {
+    explicit BoxOnAForm(float width, float height) {
+        form.ScaleMode(3);
+        box.ScaleMode(3);
+        box.Move(10, 10, width, height);
+    }
+    HeadlessDisplay display;
+    Runtime rt{display, "."};
+    Form form{rt};
+    PictureBox box{form, "picGameWindow"};
+};
+
 TEST(RuntimePresent, OnlyChangedPixelsArePresented) {
     for (const bool auto_redraw : {false, true}) {
         SCOPED_TRACE(auto_redraw ? "AutoRedraw on" : "AutoRedraw off");
-        HeadlessDisplay display;
-        Runtime rt(display, ".");
-        Form form(rt);
-        form.ScaleMode(3);
-        PictureBox box(form, "picGameWindow");
-        box.ScaleMode(3);
-        box.Move(10, 10, 104, 54);
+        BoxOnAForm on(104, 54);
+        HeadlessDisplay& display = on.display;
+        Runtime& rt = on.rt;
+        Form& form = on.form;
+        PictureBox& box = on.box;
         box.AutoRedraw(auto_redraw);
         rt.start(form);
         EXPECT_EQ(display.take_presented_pixels(), std::int64_t{448} * 160) << "the first paint";
@@ -497,6 +508,29 @@ TEST(RuntimePresent, OnlyChangedPixelsArePresented) {
         EXPECT_EQ(display.screen().pixel(12 + 7, 12 + 3), red);
         EXPECT_EQ(display.screen().pixel(12 + 11, 12 + 7), red);
     }
+}
+
+// Thousands of separate one-pixel drawings straight into the window, as a
+// world tiled one pixel at a time would make: every one of them reaches the
+// screen, and no pixel outside the box that holds them is presented.
+TEST(RuntimePresent, ManySeparateDrawingsAllReachTheScreen) {
+    BoxOnAForm on(404, 104);  // a client area of 400 x 100 at (12, 12)
+    HeadlessDisplay& display = on.display;
+    PictureBox& box = on.box;
+    on.rt.start(on.form);
+    on.rt.process_pending(on.form);
+    display.take_presented_pixels();
+    constexpr Color red = RGB(0xFF, 0, 0);
+    const Picture dot(make_bitmap(1, 1, [](int, int) { return red; }));
+    for (int y = 0; y < 100; y += 2)
+        for (int x = 0; x < 400; x += 2) box.PaintPicture(dot, static_cast<float>(x), static_cast<float>(y));
+    on.rt.process_pending(on.form);
+    const std::int64_t presented = display.take_presented_pixels();
+    EXPECT_GE(presented, 200 * 50) << "fewer pixels presented than were drawn";
+    EXPECT_LE(presented, 400 * 100) << "pixels outside the drawing presented";
+    for (int y = 0; y < 100; y += 2)
+        for (int x = 0; x < 400; x += 2)
+            ASSERT_EQ(display.screen().pixel(12 + x, 12 + y), red) << "the dot at (" << x << ", " << y << ")";
 }
 
 // A button's new look presents the button alone.
