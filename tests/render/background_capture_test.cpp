@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -124,7 +125,8 @@ TEST(BackgroundCaptureSmallWorld, AWorldSmallerThanTheBoxIsTiled) {
         SCOPED_TRACE("offset (" + std::to_string(at[0]) + ", " + std::to_string(at[1]) + "), box at (" +
                      std::to_string(at[2]) + ", " + std::to_string(at[3]) + ")");
         const Bitmap buf = capture(p, at[0], at[1], at[2], at[3]);
-        expect_buffer_shows_world(p, buf, double(at[0]) + at[2], double(at[1]) + at[3]);
+        // From under the whole view pixel where the box lands: 20 for 20.5.
+        expect_buffer_shows_world(p, buf, double(at[0]) + std::ceil(at[2] - 0.5), double(at[1]) + std::ceil(at[3] - 0.5));
     }
 }
 

@@ -25,9 +25,11 @@ int box_pixel(int v, double box) { return static_cast<int>(std::floor(v + 0.5 - 
 // `sprite` is drawn at (box_x, box_y): the sprite's own colour under each of
 // its pixels but the key-coloured ones, the world everywhere else, inside
 // the box (its margin, its key pixels) and outside it.
-void expect_composed(const Bitmap& world, const Bitmap& view, const Bitmap& sprite, double box_x, double box_y) {
-    ASSERT_EQ(view.width(), world.width());
-    ASSERT_EQ(view.height(), world.height());
+// Returns whether it does.
+bool expect_composed(const Bitmap& world, const Bitmap& view, const Bitmap& sprite, double box_x, double box_y) {
+    EXPECT_EQ(view.width(), world.width());
+    EXPECT_EQ(view.height(), world.height());
+    if (view.width() != world.width() || view.height() != world.height()) return false;
     int failures = 0;
     for (int vy = 0; vy < view.height() && failures < 5; ++vy) {
         for (int vx = 0; vx < view.width() && failures < 5; ++vx) {
@@ -45,6 +47,7 @@ void expect_composed(const Bitmap& world, const Bitmap& view, const Bitmap& spri
             }
         }
     }
+    return failures == 0;
 }
 
 // The scene at the given offset and box: the view with the world alone, and
@@ -166,33 +169,137 @@ TEST_F(CompositionTest, ABoxOverTheSeamsShowsTheWorldContinuingUnderTheSprite) {
     }
 }
 
-// With an odd world the offsets end in .5, and with an odd sprite the box's
-// place does too. Where one of the two is whole, the box's world pixels are
-// exactly the ones the view shows around it.
+// Worlds and sprites of every parity on each axis. An odd world starts with
+// offsets ending in .5 and keeps that fraction as it scrolls; an odd sprite
+// puts the box at a place ending in .5, and it keeps that as it moves.
+struct ParityCase {
+    const char* name;
+    int map_w, map_h;
+    int sprite_side;
+};
+const ParityCase kParityCases[] = {
+    {"even world, even sprite", 1000, 600, 32},
+    {"even world, odd sprite", 1000, 600, 33},
+    {"odd world, even sprite", 1001, 601, 32},
+    {"odd world, odd sprite", 1001, 601, 33},
+    {"odd across and even down, odd sprite", 1001, 600, 33},
+    {"even across and odd down, even sprite", 1000, 601, 32},
+};
+
+float start_offset(int map, int view) { return (map - view) / 2.0f; }
+
+// Wherever the world is scrolled, the box shows exactly the world the view
+// shows around it, as the whole view is checked against the wrap rule.
 TEST(CompositionHalfPixels, TheBoxShowsExactlyTheWorldTheViewShowsAroundIt) {
-    const struct {
-        const char* name;
-        int sprite_side;
-        float box_x, box_y;  // as start-up places the box
-    } cases[] = {
-        {"odd world, even sprite", 32, 155, 70},
-        {"odd world, odd sprite", 33, 154.5f, 69.5f},
-    };
-    for (const auto& c : cases) {
+    for (const ParityCase& c : kParityCases) {
         SCOPED_TRACE(c.name);
         const Bitmap sprite = render_test::patterned_sprite(c.sprite_side);
-        Program p(1001, 601, sprite);
-        ASSERT_EQ(p.state().OffsetX, 325.5f);
-        ASSERT_EQ(p.state().OffsetY, 210.5f);
-        ASSERT_EQ(p.state().BoxX, c.box_x);
-        ASSERT_EQ(p.state().BoxY, c.box_y);
-        const float offsets[][2] = {{325.5f, 210.5f}, {0.5f, 0.5f}, {std::floor(1001 - c.box_x - 10) + 0.5f, std::floor(601 - c.box_y - 20) + 0.5f},
-                                    {1000.5f, 600.5f}, {777.5f, 300.5f}};
+        Program p(c.map_w, c.map_h, sprite);
+        const float fx = start_offset(c.map_w, 350) - std::floor(start_offset(c.map_w, 350));
+        const float fy = start_offset(c.map_h, 180) - std::floor(start_offset(c.map_h, 180));
+        ASSERT_EQ(p.state().OffsetX, start_offset(c.map_w, 350));
+        ASSERT_EQ(p.state().OffsetY, start_offset(c.map_h, 180));
+        const float box_x = p.state().BoxX;
+        const float box_y = p.state().BoxY;
+        ASSERT_EQ(box_x, (350 - c.sprite_side - 8) / 2.0f);
+        ASSERT_EQ(box_y, (180 - c.sprite_side - 8) / 2.0f);
+        const float offsets[][2] = {{p.state().OffsetX, p.state().OffsetY},
+                                    {fx, fy},
+                                    {std::floor(c.map_w - box_x - 10) + fx, std::floor(c.map_h - box_y - 20) + fy},
+                                    {c.map_w - 1 + fx, c.map_h - 1 + fy},
+                                    {777 + fx, 300 + fy}};
         for (const auto& o : offsets) {
             SCOPED_TRACE("offset (" + std::to_string(o[0]) + ", " + std::to_string(o[1]) + ")");
-            const Drawn d = draw_scene(p, o[0], o[1], c.box_x, c.box_y);
-            expect_composed(d.world, d.view, sprite, c.box_x, c.box_y);
+            const Drawn d = draw_scene(p, o[0], o[1], box_x, box_y);
+            EXPECT_TRUE(d.world == render_test::wrapped_view(p.files.world, o[0], o[1], 350, 180))
+                << "the view does not show the world by the wrap rule";
+            expect_composed(d.world, d.view, sprite, box_x, box_y);
         }
+    }
+}
+
+// The program as a person runs it: the view as the screen shows it at
+// start-up and after every tick of holding each arrow in turn, checked
+// whole against the world by the wrap rule with the sprite composed over it.
+class HeldArrows {
+public:
+    HeldArrows(Program& p, const Bitmap& sprite) : p_(p), sprite_(sprite) {}
+
+    bool expect_exact(const std::string& when) {
+        const Bitmap view = p_.view();  // what is due runs first
+        const SceneState& s = p_.state();
+        const Bitmap want = render_test::wrapped_view(p_.files.world, s.OffsetX, s.OffsetY, 350, 180);
+        SCOPED_TRACE(when + ": offset (" + std::to_string(s.OffsetX) + ", " + std::to_string(s.OffsetY) +
+                     "), box at (" + std::to_string(s.BoxX) + ", " + std::to_string(s.BoxY) + ")");
+        return expect_composed(want, view, sprite_, s.BoxX, s.BoxY);
+    }
+
+    // Holds arrow `index` for `ticks` ticks; stops at the first tick whose
+    // view is wrong.
+    void hold(int index, int ticks) {
+        const platform::Rect r = p_.form.btnGo[index].outer_rect();
+        p_.display.press(r.x + r.w / 2, r.y + r.h / 2);
+        p_.rt.process_pending(p_.form);
+        bool exact = true;
+        for (int i = 1; i <= ticks && exact; ++i) {
+            p_.display.advance(36);
+            exact = expect_exact("arrow " + std::to_string(index) + ", tick " + std::to_string(i));
+        }
+        p_.display.release(r.x + r.w / 2, r.y + r.h / 2);
+        p_.rt.process_pending(p_.form);
+    }
+
+private:
+    Program& p_;
+    const Bitmap& sprite_;
+};
+
+enum Arrow { kLeft = 0, kUp = 1, kRight = 2, kDown = 3 };
+enum class Seams { AsScrolled, MovedNear };
+
+// From start-up: right to the edge (38 ticks for a 40-pixel box) and on,
+// scrolling, then down likewise; then, with the world's seams brought near
+// the view's top-left corner or as the scrolling left them, left and up
+// across the view and on, scrolling across the seams.
+void hold_every_arrow(Program& p, const Bitmap& sprite, Seams seams) {
+    HeldArrows arrows(p, sprite);
+    arrows.expect_exact("start-up");
+    arrows.hold(kRight, 45);
+    arrows.hold(kDown, 30);
+    if (seams == Seams::MovedNear) {
+        SceneState& s = p.state();
+        s.OffsetX -= std::floor(s.OffsetX) - 8;
+        s.OffsetY -= std::floor(s.OffsetY) - 4;
+        p.display.uncover();
+        arrows.expect_exact("uncovered near the seams");
+    }
+    arrows.hold(kLeft, 85);
+    arrows.hold(kUp, 40);
+}
+
+TEST(CompositionHalfPixels, AtStartUpWhileMovingAndAfterScrollingTheBoxIsExact) {
+    for (const ParityCase& c : kParityCases) {
+        SCOPED_TRACE(c.name);
+        const Bitmap sprite = render_test::patterned_sprite(c.sprite_side);
+        Program p(c.map_w, c.map_h, sprite);
+        hold_every_arrow(p, sprite, Seams::MovedNear);
+        EXPECT_GT(p.state().OffsetX, c.map_w - 40) << "the world did not wrap across its left seam";
+        EXPECT_GT(p.state().OffsetY, c.map_h - 40) << "the world did not wrap across its top seam";
+    }
+}
+
+// Worlds smaller than the box are tiled into the view and the box, at the
+// normal tick rate (bench/ times it), and every tick shows them exactly.
+TEST(CompositionTinyWorlds, TinyWorldsMoveAndScrollExactly) {
+    const struct {
+        int w, h, sprite_side;
+    } worlds[] = {{1, 1, 33}, {2, 2, 32}, {2, 2, 33}, {3, 3, 32}, {3, 3, 33}, {7, 5, 33}};
+    for (const auto& w : worlds) {
+        SCOPED_TRACE("world " + std::to_string(w.w) + " x " + std::to_string(w.h) + ", sprite " +
+                     std::to_string(w.sprite_side));
+        const Bitmap sprite = render_test::patterned_sprite(w.sprite_side);
+        Program p(w.w, w.h, sprite);
+        hold_every_arrow(p, sprite, Seams::AsScrolled);
     }
 }
 

@@ -31,12 +31,24 @@ inline int world_at(double at, int i, int map) {
     return floor_mod(static_cast<long long>(std::floor(at + i + 0.5)), map);
 }
 
+// What a view of w x h shows of `world` from the offset (ox, oy) by the wrap
+// rule: pixel (vx, vy) shows world (world_at(ox, vx), world_at(oy, vy)).
+inline Bitmap wrapped_view(const Bitmap& world, double ox, double oy, int w, int h) {
+    Bitmap out(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            out.set_pixel(x, y, world.pixel(world_at(ox, x, world.width()), world_at(oy, y, world.height())));
+    return out;
+}
+
 // The files the form loads, in a folder of their own.
 struct ProgramFolder {
-    ProgramFolder(int world_width, int world_height, const Bitmap& sprite) {
-        folder.write_bmp("world.bmp", test_support::coordinate_world(world_width, world_height));
+    ProgramFolder(int world_width, int world_height, const Bitmap& sprite)
+        : world(test_support::coordinate_world(world_width, world_height)) {
+        folder.write_bmp("world.bmp", world);
         folder.write_bmp("ship01.bmp", sprite);
     }
+    Bitmap world;  // what world.bmp holds
     test_support::TempFolder folder;
 };
 
