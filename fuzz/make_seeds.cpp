@@ -96,6 +96,24 @@ std::vector<BmpOptions> seed_layouts() {
         layouts.push_back({header, BmpEncoding::Bitfields32, RowOrder::BottomUp, kMasksArgb, 0x7F});
         layouts.push_back({header, BmpEncoding::Rgb32, RowOrder::BottomUp, std::nullopt, 0x7F});
     }
+    // Masks that our own decoder takes, SDL having no format for them: the
+    // rgb32bf layout, 4-bit and 1-bit channels, and alpha bit fields.
+    layouts.push_back({BmpHeader::Info40, BmpEncoding::Bitfields32, RowOrder::BottomUp,
+                       ChannelMasks{0xFF000000, 0x00000FF0, 0x00FF0000, 0}});
+    layouts.push_back({BmpHeader::V5_124, BmpEncoding::Bitfields32, RowOrder::TopDown,
+                       ChannelMasks{0xFFE00000, 0x001FFC00, 0x000003FF, 0}});
+    layouts.push_back({BmpHeader::Info40, BmpEncoding::Bitfields16, RowOrder::BottomUp,
+                       ChannelMasks{0x0F00, 0x00F0, 0x000F, 0}});
+    layouts.push_back({BmpHeader::V3_56, BmpEncoding::Bitfields16, RowOrder::TopDown,
+                       ChannelMasks{0x0004, 0x0002, 0x0001, 0x8000}});
+    for (BmpEncoding encoding : {BmpEncoding::Bitfields16, BmpEncoding::Bitfields32}) {
+        BmpOptions alpha{BmpHeader::Info40, encoding, RowOrder::BottomUp,
+                         encoding == BmpEncoding::Bitfields16 ? ChannelMasks{0x7C00, 0x03E0, 0x001F, 0x8000}
+                                                              : kMasksArgb,
+                         0x7F};
+        alpha.alpha_bit_fields = true;
+        layouts.push_back(alpha);
+    }
     // Bad alpha masks beside good colour masks, which random mutation seldom
     // makes: one broken into two runs, and one over red.
     layouts.push_back({BmpHeader::V3_56, BmpEncoding::Bitfields32, RowOrder::BottomUp,

@@ -14,7 +14,11 @@ constexpr std::uint64_t kFileHeaderSize = 14;
 constexpr std::uint64_t kInfoSizeEnd = kFileHeaderSize + 4;
 constexpr std::uint32_t kCoreSize = 12;
 constexpr std::uint32_t kOs2Size = 64;
-constexpr std::uint64_t kMaskBytes = 12;  // red, green and blue masks after a 40-byte header
+// Red, green and blue masks after a 40-byte header; alpha bit fields add alpha.
+constexpr std::uint64_t kMaskBytes = 12;
+constexpr std::uint64_t kAlphaMaskBytes = 16;
+constexpr std::uint32_t kBitFields = 3;
+constexpr std::uint32_t kAlphaBitFields = 6;
 
 // The info header sizes SDL 2.26 reads. It takes any size from 40 up as a
 // 40-byte header followed by fields it skips, but only these are headers
@@ -57,7 +61,7 @@ struct Fields {
     bool core() const { return info_size == kCoreSize; }
     bool os2() const { return info_size == kOs2Size; }
     bool indexed() const { return bits <= 8; }
-    bool bit_fields() const { return !os2() && compression == static_cast<std::uint32_t>(Compression::BitFields); }
+    bool bit_fields() const { return !os2() && (compression == kBitFields || compression == kAlphaBitFields); }
     bool rle() const {
         return compression == static_cast<std::uint32_t>(Compression::Rle8) ||
                compression == static_cast<std::uint32_t>(Compression::Rle4);
@@ -65,9 +69,13 @@ struct Fields {
 };
 
 // Where the headers end: a 40-byte header with bit fields is followed by its
-// three masks; later headers hold their masks inside.
-std::uint64_t header_end(std::uint32_t info_size, bool bit_fields) {
-    return kFileHeaderSize + info_size + (info_size == 40 && bit_fields ? kMaskBytes : 0);
+// three masks, or four with alpha bit fields; later headers hold their masks
+// inside.
+std::uint64_t header_end(std::uint32_t info_size, std::uint32_t compression) {
+    if (info_size != 40) return kFileHeaderSize + info_size;
+    if (compression == kBitFields) return kFileHeaderSize + info_size + kMaskBytes;
+    if (compression == kAlphaBitFields) return kFileHeaderSize + info_size + kAlphaMaskBytes;
+    return kFileHeaderSize + info_size;
 }
 
 Fault check_signature(Bytes b) {
@@ -91,8 +99,8 @@ Fault check_info_size(Bytes b) {
 Fault check_header_length(Bytes b) {
     const std::uint32_t size = le32(b, kFileHeaderSize);
     const std::uint64_t info_end = kFileHeaderSize + size;
-    const bool bit_fields = size == 40 && b.size() >= info_end && le32(b, 30) == 3;
-    const std::uint64_t needed = header_end(size, bit_fields);
+    const std::uint32_t compression = size == 40 && b.size() >= info_end ? le32(b, 30) : 0;
+    const std::uint64_t needed = header_end(size, compression);
     if (b.size() >= needed) return {};
     return "it is cut short: its header needs " + bytes_text(needed) + " but the file has only " + bytes_text(b.size());
 }
@@ -117,7 +125,8 @@ Fields read_fields(Bytes b) {
     f.compression = le32(b, 30);
     f.colours_used = le32(b, 46);
     if (f.bit_fields()) {
-        f.masks = {le32(b, 54), le32(b, 58), le32(b, 62), f.info_size >= 56 ? le32(b, 66) : 0};
+        const bool has_alpha = f.info_size >= 56 || (f.info_size == 40 && f.compression == kAlphaBitFields);
+        f.masks = {le32(b, 54), le32(b, 58), le32(b, 62), has_alpha ? le32(b, 66) : 0};
     }
     return f;
 }
@@ -154,11 +163,11 @@ std::string compression_name(std::uint32_t code, bool os2) {
 
 Fault check_compression(const Fields& f) {
     if (f.compression == 0) return {};
-    const bool known = f.compression <= 2 || (f.compression == 3 && !f.os2());
+    const bool known = f.compression <= 2 || f.bit_fields();
     const std::string name = compression_name(f.compression, f.os2());
     if (!known) return "it is compressed with " + name + ", which this program cannot read";
     const bool fits = (f.compression == 1 && f.bits == 8) || (f.compression == 2 && f.bits == 4) ||
-                      (f.compression == 3 && (f.bits == 16 || f.bits == 32));
+                      (f.bit_fields() && (f.bits == 16 || f.bits == 32));
     if (fits) return {};
     return "its compression, " + name + ", does not go with " + std::to_string(f.bits) + " bits per pixel";
 }
@@ -205,7 +214,8 @@ std::uint32_t colour_count(const Fields& f) {
 }
 
 std::uint64_t colour_table_end(const Fields& f) {
-    return header_end(f.info_size, f.bit_fields()) + std::uint64_t{colour_count(f)} * (f.core() ? 3 : 4);
+    return header_end(f.info_size, f.bit_fields() ? f.compression : 0) +
+           std::uint64_t{colour_count(f)} * (f.core() ? 3 : 4);
 }
 
 Fault check_colour_table(const Fields& f) {

@@ -30,6 +30,7 @@ enum class Compression : std::uint32_t {
     Rle8 = 1,
     Rle4 = 2,
     BitFields = 3,
+    AlphaBitFields = 6,  // bit fields with an alpha mask too
 };
 
 // Where each channel lies in a 16- or 32-bit pixel; zero alpha is no alpha.
@@ -54,7 +55,9 @@ struct Layout {
     std::uint32_t info_size = 0;     // 12, 40, 52, 56, 64, 108 or 124
     std::uint32_t colours = 0;       // entries in the colour table; 0 for direct colour
     std::uint32_t pixel_offset = 0;  // where the pixel data begins
-    ChannelMasks masks;              // for bit fields; all zero otherwise
+    ChannelMasks masks;              // for bit fields of either kind; all zero otherwise
+
+    bool bit_fields() const { return compression == Compression::BitFields || compression == Compression::AlphaBitFields; }
 };
 
 // The verdict on a file: a layout when it may be handed to the decoder,

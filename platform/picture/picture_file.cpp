@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/core/error.h"
+#include "platform/picture/bit_fields.h"
 #include "platform/picture/bmp_header.h"
 
 namespace platform {
@@ -36,15 +37,14 @@ using Surface = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
 
 std::string sdl_reason() { return std::string(" (SDL: ") + SDL_GetError() + ")"; }
 
-// SDL creates surfaces only for the mask layouts it has a pixel format for;
-// asking first lets the refusal say which masks are at fault.
-void check_masks_known(const bmp::Layout& layout, const std::string& name) {
-    if (layout.compression != bmp::Compression::BitFields) return;
+// SDL decodes bit fields only in the mask layouts it has a pixel format for,
+// and alpha bit fields not at all; those pictures our own code decodes.
+bool decoded_by_us(const bmp::Layout& layout) {
+    if (layout.compression == bmp::Compression::AlphaBitFields) return true;
+    if (layout.compression != bmp::Compression::BitFields) return false;
     const bmp::ChannelMasks& m = layout.masks;
-    if (SDL_MasksToPixelFormatEnum(layout.bits_per_pixel, m.red, m.green, m.blue, m.alpha) !=
-        SDL_PIXELFORMAT_UNKNOWN)
-        return;
-    refuse(name, bmp::masks_text(m) + " are not a layout this program reads");
+    return SDL_MasksToPixelFormatEnum(layout.bits_per_pixel, m.red, m.green, m.blue, m.alpha) ==
+           SDL_PIXELFORMAT_UNKNOWN;
 }
 
 // Fills `into` with the file's bytes from `offset` on, or raises.
@@ -128,7 +128,7 @@ std::size_t stored_row_bytes(const bmp::Layout& l) {
 
 // How many rows a band holds, or 0 when the picture is decoded whole.
 int band_rows(const bmp::Layout& l) {
-    if (l.compression != bmp::Compression::None && l.compression != bmp::Compression::BitFields) return 0;
+    if (l.compression != bmp::Compression::None && !l.bit_fields()) return 0;
     if (l.pixel_offset > kMostBandHeaderBytes) return 0;
     const auto rows = static_cast<int>(std::max<std::int64_t>(1, kBandPixels / l.width));
     return rows < l.height ? rows : 0;
@@ -171,6 +171,21 @@ Bitmap decode_in_bands(std::span<const std::uint8_t> head, const bmp::Layout& l,
     return out;
 }
 
+// A picture that our own code decodes, read a band of rows at a time.
+Bitmap decode_ourselves(const bmp::Layout& l, const ReadAt& read_at) {
+    Bitmap out(l.width, l.height);
+    const std::size_t row_bytes = stored_row_bytes(l);
+    const int rows_per_band = static_cast<int>(std::clamp<std::int64_t>(kBandPixels / l.width, 1, l.height));
+    std::vector<std::uint8_t> band;
+    for (int first = 0; first < l.height; first += rows_per_band) {
+        const int rows = std::min(rows_per_band, l.height - first);
+        band.resize(static_cast<std::size_t>(rows) * row_bytes);
+        read_at(l.pixel_offset + static_cast<std::size_t>(first) * row_bytes, band);
+        bmp::decode_bit_field_rows(band, l, first, rows, out);
+    }
+    return out;
+}
+
 Bitmap bitmap_of(SDL_Surface& surface, const std::string& name) {
     Bitmap out(surface.w, surface.h);
     convert_rows(surface, out, 0, name);
@@ -181,7 +196,6 @@ Bitmap bitmap_of(SDL_Surface& surface, const std::string& name) {
 bmp::Layout checked_layout(std::span<const std::uint8_t> file, const std::string& name) {
     const bmp::HeaderCheck check = bmp::check_bmp_header(file);
     if (!check.layout) refuse(name, check.fault);
-    check_masks_known(*check.layout, name);
     return *check.layout;
 }
 
@@ -276,22 +290,20 @@ private:
 
 Bitmap decode_bitmap(std::span<const std::uint8_t> bytes, const std::string& name) {
     const bmp::Layout layout = checked_layout(bytes, name);
-    if (const int rows = band_rows(layout)) {
-        const ReadAt copy = [bytes](std::size_t offset, std::span<std::uint8_t> into) {
-            std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(offset), into.size(), into.begin());
-        };
-        return decode_in_bands(bytes.first(layout.pixel_offset), layout, rows, copy, name);
-    }
+    const ReadAt copy = [bytes](std::size_t offset, std::span<std::uint8_t> into) {
+        std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(offset), into.size(), into.begin());
+    };
+    if (decoded_by_us(layout)) return decode_ourselves(layout, copy);
+    if (const int rows = band_rows(layout)) return decode_in_bands(bytes.first(layout.pixel_offset), layout, rows, copy, name);
     return bitmap_of(*load_with_sdl(bytes, layout.width, layout.height, name), name);
 }
 
 Bitmap read_bitmap_file(const std::string& path) {
     const BitmapFile file(path);
     const bmp::Layout layout = checked_layout(file.mapped(), path);
-    if (const int rows = band_rows(layout)) {
-        const ReadAt read = [&file](std::size_t offset, std::span<std::uint8_t> into) { file.read_at(offset, into); };
-        return decode_in_bands(file.mapped().first(layout.pixel_offset), layout, rows, read, path);
-    }
+    const ReadAt read = [&file](std::size_t offset, std::span<std::uint8_t> into) { file.read_at(offset, into); };
+    if (decoded_by_us(layout)) return decode_ourselves(layout, read);
+    if (const int rows = band_rows(layout)) return decode_in_bands(file.mapped().first(layout.pixel_offset), layout, rows, read, path);
     // Decoded whole; the file's bytes go before the bitmap is made.
     Surface surface;
     {

@@ -17,6 +17,7 @@ constexpr std::uint32_t kCompressionNone = 0;
 constexpr std::uint32_t kCompressionRle8 = 1;
 constexpr std::uint32_t kCompressionRle4 = 2;
 constexpr std::uint32_t kCompressionBitfields = 3;
+constexpr std::uint32_t kCompressionAlphaBitfields = 6;
 constexpr std::uint32_t kColourSpaceSrgb = 0x73524742;  // "sRGB"
 constexpr std::uint32_t kIntentImages = 4;
 
@@ -247,11 +248,19 @@ Bytes pixel_data(const Bitmap& image, const BmpOptions& o, const Indexed& indexe
     return out;
 }
 
+std::vector<Color> table_entries(const BmpOptions& o, const Indexed& indexed) {
+    std::vector<Color> entries = indexed.palette;
+    const bool full = is_indexed(o.encoding) && (o.header == BmpHeader::Core12 || o.colours_used_zero);
+    if (full) entries.resize(std::size_t{1} << bits_per_pixel(o.encoding), 0);
+    // Entries the picture does not use: grey, so that a reader that took
+    // them for the picture's colours would show it.
+    if (entries.size() < o.table_entries) entries.resize(o.table_entries, platform::RGB(0x80, 0x80, 0x80));
+    return entries;
+}
+
 Bytes colour_table(const BmpOptions& o, const Indexed& indexed) {
     Bytes out;
-    if (!is_indexed(o.encoding)) return out;
-    std::vector<Color> entries = indexed.palette;
-    if (o.header == BmpHeader::Core12) entries.resize(std::size_t{1} << bits_per_pixel(o.encoding), 0);
+    const std::vector<Color> entries = table_entries(o, indexed);
     for (Color c : entries) {
         out.push_back(static_cast<std::uint8_t>(platform::blue_of(c)));
         out.push_back(static_cast<std::uint8_t>(platform::green_of(c)));
@@ -288,7 +297,7 @@ void append_info_header(Bytes& out, const Bitmap& image, const BmpOptions& o, st
     append32(out, static_cast<std::uint32_t>(o.order == RowOrder::TopDown ? -image.height() : image.height()));
     append16(out, 1);
     append16(out, static_cast<std::uint16_t>(bits_per_pixel(o.encoding)));
-    append32(out, compression_of(o.encoding));
+    append32(out, has_masks(o.encoding) && o.alpha_bit_fields ? kCompressionAlphaBitfields : compression_of(o.encoding));
     append32(out, image_size);
     append32(out, 2835);  // 72 dots an inch, in pixels a metre
     append32(out, 2835);
@@ -310,7 +319,8 @@ void append_info_header(Bytes& out, const Bitmap& image, const BmpOptions& o, st
     if (out.size() - start != size) throw std::logic_error("info header of the wrong size");
 }
 
-// A 40-byte header keeps its bit-field masks after itself (three, no alpha).
+// A 40-byte header keeps its bit-field masks after itself: three, or four
+// with alpha bit fields.
 Bytes trailing_masks(const BmpOptions& o) {
     Bytes out;
     if (o.header != BmpHeader::Info40 || !has_masks(o.encoding)) return out;
@@ -318,6 +328,7 @@ Bytes trailing_masks(const BmpOptions& o) {
     append32(out, m.red);
     append32(out, m.green);
     append32(out, m.blue);
+    if (o.alpha_bit_fields) append32(out, m.alpha);
     return out;
 }
 
@@ -337,7 +348,8 @@ std::vector<std::uint8_t> build_bmp(const Bitmap& image, const BmpOptions& o) {
     if (o.header == BmpHeader::Core12)
         append_core_header(out, image, o);
     else
-        append_info_header(out, image, o, static_cast<std::uint32_t>(indexed.palette.size()),
+        append_info_header(out, image, o,
+                           o.colours_used_zero ? 0 : static_cast<std::uint32_t>(table_entries(o, indexed).size()),
                            static_cast<std::uint32_t>(pixels.size()));
     out.insert(out.end(), masks.begin(), masks.end());
     out.insert(out.end(), table.begin(), table.end());
@@ -398,6 +410,7 @@ std::string describe(const BmpOptions& o) {
     std::string name = header_name(o.header);
     name.append("_").append(encoding_name(o.encoding));
     if (o.masks) name.append("_").append(masks_name(*o.masks));
+    if (o.alpha_bit_fields) name.append("_AlphaFields");
     if (o.alpha != 0) name.append("_alpha").append(std::to_string(o.alpha));
     if (o.order == RowOrder::TopDown) name.append("_TopDown");
     return name;

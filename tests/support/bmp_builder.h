@@ -73,6 +73,16 @@ struct BmpOptions {
     // The alpha value written into every 32-bit pixel (into the high byte for
     // Rgb32, into the alpha mask's bits for Bitfields32).
     std::uint8_t alpha = 0;
+    // Bit fields written as alpha bit fields (compression 6): a 40-byte
+    // header is then followed by four masks, alpha the last.
+    bool alpha_bit_fields = false;
+    // A colour table of at least this many entries: the picture's colours
+    // first, then unused grey ones. A direct-colour picture gets a table it
+    // does not use.
+    std::uint32_t table_entries = 0;
+    // The header says 0 colours used; an indexed picture's table then has
+    // all 2^bits entries.
+    bool colours_used_zero = false;
 };
 
 // The bytes of a bitmap file holding `image` (a colour bitmap) in the given

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+
 #include <algorithm>
 #include <filesystem>
 #include <functional>
@@ -228,6 +230,120 @@ Bitmap larger_than_a_band(const Bitmap& tile) {
     return b;
 }
 
+// ---------------------------------------------------------------------------
+// Bit fields in any layout whose channels are unbroken runs of bits
+
+// The 8-bit value an n-bit channel value v stands for: v * 255 / (2^n - 1),
+// rounded down.
+int widened(std::uint32_t pixel, std::uint32_t mask) {
+    const int shift = std::countr_zero(mask);
+    const std::uint64_t max = mask >> shift;
+    return static_cast<int>(((pixel & mask) >> shift) * 255 / max);
+}
+
+// What a file stores for `c` under masks `m`: each channel's top bits, or for
+// a channel wider than 8 bits the 8 bits followed by zeros, as build_bmp
+// writes it.
+std::uint32_t stored(Color c, const ChannelMasks& m) {
+    auto channel = [](int v, std::uint32_t mask) -> std::uint32_t {
+        const int width = std::popcount(mask);
+        const auto value = static_cast<std::uint32_t>(v);
+        return ((width >= 8 ? value << (width - 8) : value >> (8 - width)) << std::countr_zero(mask)) & mask;
+    };
+    return channel(platform::red_of(c), m.red) | channel(platform::green_of(c), m.green) |
+           channel(platform::blue_of(c), m.blue);
+}
+
+// Every channel value of 8 bits once, in a 16 x 16 picture, the three
+// channels in different orders so that no two share a value at any pixel.
+Bitmap every_channel_value() {
+    return make_bitmap(16, 16, [](int x, int y) {
+        const int v = y * 16 + x;
+        return RGB(v, 255 - v, (v * 7 + 3) % 256);
+    });
+}
+
+struct MaskLayout {
+    const char* name;
+    BmpOptions options;
+};
+
+const MaskLayout kMaskLayouts[] = {
+    // The masks of BMP Suite's rgb32bf.bmp, which SDL has no format for.
+    {"Rgb32bfMasks", {BmpHeader::Info40, BmpEncoding::Bitfields32, RowOrder::BottomUp, ChannelMasks{0xFF000000, 0x00000FF0, 0x00FF0000, 0}}},
+    {"Rgb32bfMasksV5TopDown", {BmpHeader::V5_124, BmpEncoding::Bitfields32, RowOrder::TopDown, ChannelMasks{0xFF000000, 0x00000FF0, 0x00FF0000, 0}}},
+    {"FourBitChannels16", {BmpHeader::Info40, BmpEncoding::Bitfields16, RowOrder::BottomUp, ChannelMasks{0x0F00, 0x00F0, 0x000F, 0}}},
+    {"OneBitChannels16", {BmpHeader::V3_56, BmpEncoding::Bitfields16, RowOrder::BottomUp, ChannelMasks{0x0004, 0x0002, 0x0001, 0x8000}}},
+    {"Wide11_11_10", {BmpHeader::V4_108, BmpEncoding::Bitfields32, RowOrder::BottomUp, ChannelMasks{0xFFE00000, 0x001FFC00, 0x000003FF, 0}}},
+    {"SixteenBitGreen32", {BmpHeader::Info40, BmpEncoding::Bitfields32, RowOrder::TopDown, ChannelMasks{0x000000FF, 0x00FFFF00, 0xFF000000, 0}}},
+    {"Swapped565", {BmpHeader::V2_52, BmpEncoding::Bitfields16, RowOrder::BottomUp, ChannelMasks{0x001F, 0x07E0, 0xF800, 0}}},
+};
+
+void PrintTo(const MaskLayout& l, std::ostream* out) { *out << l.name; }
+
+class MaskLayoutTest : public testing::TestWithParam<MaskLayout> {};
+
+TEST_P(MaskLayoutTest, EveryChannelValueDecodesByTheWideningRule) {
+    const BmpOptions& o = GetParam().options;
+    const Bitmap image = every_channel_value();
+    const ChannelMasks& m = *o.masks;
+    const Bitmap want = make_bitmap(16, 16, [&](int x, int y) {
+        const std::uint32_t v = stored(image.pixel(x, y), m);
+        return RGB(widened(v, m.red), widened(v, m.green), widened(v, m.blue));
+    });
+    for (const bool from_file : {false, true}) {
+        SCOPED_TRACE(from_file ? "read from a file" : "decoded from memory");
+        const Bytes bytes = build_bmp(image, o);
+        TempFolder dir;
+        const Bitmap got = from_file ? platform::read_bitmap_file(dir.write("fields.bmp", bytes))
+                                     : platform::decode_bitmap(bytes, "fields.bmp");
+        EXPECT_EQ(difference(got, want), "");
+    }
+}
+
+// Masks of whole bytes lose nothing: rgb32bf's layout gives back the picture.
+TEST(PictureFile, ByteWideChannelsInAnyPlaceGiveBackThePictureExactly) {
+    const Bitmap image = every_channel_value();
+    EXPECT_EQ(difference(platform::decode_bitmap(build_bmp(image, kMaskLayouts[0].options), "rgb32bf.bmp"), image), "");
+}
+
+// Alpha bit fields: four masks after a 40-byte header (or the header's own
+// from V3 on), and the alpha bits never reach the colours.
+TEST(PictureFile, AlphaBitFieldsDecodeAndTheirAlphaIsReadPast) {
+    const Bitmap image = colour_image();
+    const struct {
+        BmpHeader header;
+        BmpEncoding encoding;
+        ChannelMasks masks;
+    } cases[] = {
+        {BmpHeader::Info40, BmpEncoding::Bitfields32, kMasksArgb},
+        {BmpHeader::Info40, BmpEncoding::Bitfields16, ChannelMasks{0x7C00, 0x03E0, 0x001F, 0x8000}},
+        {BmpHeader::V5_124, BmpEncoding::Bitfields32, ChannelMasks{0xFF000000, 0x00FF0000, 0x0000FF00, 0x000000FF}},
+    };
+    for (const auto& c : cases) {
+        BmpOptions o{c.header, c.encoding, RowOrder::BottomUp, c.masks, 0xA5};
+        o.alpha_bit_fields = true;
+        SCOPED_TRACE(describe(o));
+        EXPECT_EQ(difference(platform::decode_bitmap(build_bmp(image, o), "alpha.bmp"), image), "");
+    }
+}
+
+// A picture of our own decoding larger than a band is read band by band,
+// each band in its place.
+TEST(PictureFile, OwnDecodingOfALargePictureKeepsEveryBandInPlace) {
+    for (const RowOrder order : {RowOrder::BottomUp, RowOrder::TopDown}) {
+        const Bitmap image = larger_than_a_band(every_channel_value());
+        BmpOptions o = kMaskLayouts[0].options;
+        o.order = order;
+        TempFolder dir;
+        const Bitmap got = platform::read_bitmap_file(dir.write("large.bmp", build_bmp(image, o)));
+        EXPECT_EQ(difference(got, image), "") << (order == RowOrder::TopDown ? "top-down" : "bottom-up");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(PictureFile, MaskLayoutTest, testing::ValuesIn(kMaskLayouts),
+                         [](const testing::TestParamInfo<MaskLayout>& info) { return std::string(info.param.name); });
+
 std::vector<BmpOptions> uncompressed_layouts() {
     std::vector<BmpOptions> all;
     for (const BmpOptions& o : good_layouts())
@@ -382,8 +498,6 @@ std::vector<BadFile> bad_files() {
          {"colour masks", "unbroken"}},
         {"MaskBeyondSixteenBits", [] { return with_masks(BmpEncoding::Bitfields16, {0x7C0000, 0x03E0, 0x1F, 0}); },
          {"colour masks", "within 16 bits"}},
-        {"MasksNoDecoderKnows", [] { return with_masks(BmpEncoding::Bitfields16, {0x0F00, 0x00F0, 0x000F, 0}); },
-         {"colour masks", "red 0xF00", "not a layout this program reads"}},
         {"RleWithoutItsEnd", [] { return cut(good_rle8(), good_rle8().size() - 2); },
          {"pixel data is cut short or broken", "(SDL: "}, true},
         {"IndexOutsideTheColourTable", [] { return with32(good8(), kColoursUsed, 1); },
