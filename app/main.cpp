@@ -3,12 +3,14 @@
 
 #include <clocale>
 #include <cstdio>
+#include <cstring>
 #include <new>
 #include <string>
 
 #include "app/frm_base.h"
 #include "platform/display/program_folder.h"
 #include "platform/display/sdl_display.h"
+#include "platform/display/window_system_failures.h"
 #include "platform/forms/runtime.h"
 
 int main(int, char**) {
@@ -16,11 +18,18 @@ int main(int, char**) {
     // The user's character set, so that the window system gets the title as
     // the user's locale writes it; the program formats no numbers or dates.
     std::setlocale(LC_CTYPE, "");
+    // What the window system ends from under the program (a refused request,
+    // a lost connection) is said in the same one line as any other failure.
+    platform::set_failure_report([&program](const platform::RuntimeError& e) {
+        std::fprintf(stderr, "%s\n", platform::failure_line(program, e).c_str());
+    });
     try {
         platform::SdlDisplay display;
         platform::Runtime runtime(display, platform::program_folder());
         frmBase form(runtime);
         runtime.run(form);
+        if (const int sig = platform::ending_signal())
+            std::fprintf(stderr, "%s: ended by SIG%s (%s)\n", program.c_str(), sigabbrev_np(sig), strsignal(sig));
         return 0;
     } catch (const platform::RuntimeError& e) {
         std::fprintf(stderr, "%s\n", platform::failure_line(program, e).c_str());

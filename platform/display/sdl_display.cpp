@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/core/error.h"
+#include "platform/display/window_system_failures.h"
 
 namespace platform {
 
@@ -103,6 +104,8 @@ SdlDisplay::SdlDisplay() {
         raise(ErrorNumber::DeviceUnavailable, std::string("Cannot open the display: ") + SDL_GetError());
     }
     check_window_system(requested);
+    follow_ending_signals();
+    if (std::string(SDL_GetCurrentVideoDriver()) == "x11") follow_x_failures();
     SDL_DisplayMode mode;
     if (SDL_GetDesktopDisplayMode(0, &mode) != 0) {
         const std::string reason = SDL_GetError();
@@ -115,6 +118,7 @@ SdlDisplay::SdlDisplay() {
 
 SdlDisplay::~SdlDisplay() {
     if (window_) SDL_DestroyWindow(window_);
+    end_following_signals();
     SDL_Quit();
 }
 

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "platform/core/error.h"
@@ -286,10 +287,21 @@ private:
     void* map_ = nullptr;
 };
 
-}  // namespace
+// Runs a decoding, turning a lack of memory for the picture into an error
+// that names the file and the picture's size.
+template <typename Decode>
+Bitmap within_memory(const bmp::Layout& l, const std::string& name, Decode decode) {
+    try {
+        return decode();
+    } catch (const std::bad_alloc&) {
+        const std::int64_t mib = (std::int64_t{l.width} * l.height * 4 + (1 << 20) - 1) >> 20;
+        fail(ErrorNumber::OutOfMemory, name,
+             "out of memory for its " + std::to_string(l.width) + " x " + std::to_string(l.height) + " pixels (" +
+                 std::to_string(mib) + " MiB)");
+    }
+}
 
-Bitmap decode_bitmap(std::span<const std::uint8_t> bytes, const std::string& name) {
-    const bmp::Layout layout = checked_layout(bytes, name);
+Bitmap decode_checked(std::span<const std::uint8_t> bytes, const bmp::Layout& layout, const std::string& name) {
     const ReadAt copy = [bytes](std::size_t offset, std::span<std::uint8_t> into) {
         std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(offset), into.size(), into.begin());
     };
@@ -298,9 +310,7 @@ Bitmap decode_bitmap(std::span<const std::uint8_t> bytes, const std::string& nam
     return bitmap_of(*load_with_sdl(bytes, layout.width, layout.height, name), name);
 }
 
-Bitmap read_bitmap_file(const std::string& path) {
-    const BitmapFile file(path);
-    const bmp::Layout layout = checked_layout(file.mapped(), path);
+Bitmap read_checked(const BitmapFile& file, const bmp::Layout& layout, const std::string& path) {
     const ReadAt read = [&file](std::size_t offset, std::span<std::uint8_t> into) { file.read_at(offset, into); };
     if (decoded_by_us(layout)) return decode_ourselves(layout, read);
     if (const int rows = band_rows(layout)) return decode_in_bands(file.mapped().first(layout.pixel_offset), layout, rows, read, path);
@@ -311,6 +321,19 @@ Bitmap read_bitmap_file(const std::string& path) {
         surface = load_with_sdl(bytes, layout.width, layout.height, path);
     }
     return bitmap_of(*surface, path);
+}
+
+}  // namespace
+
+Bitmap decode_bitmap(std::span<const std::uint8_t> bytes, const std::string& name) {
+    const bmp::Layout layout = checked_layout(bytes, name);
+    return within_memory(layout, name, [&] { return decode_checked(bytes, layout, name); });
+}
+
+Bitmap read_bitmap_file(const std::string& path) {
+    const BitmapFile file(path);
+    const bmp::Layout layout = checked_layout(file.mapped(), path);
+    return within_memory(layout, path, [&] { return read_checked(file, layout, path); });
 }
 
 }  // namespace platform

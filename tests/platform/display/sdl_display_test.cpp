@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/core/error.h"
+#include "platform/display/window_system_failures.h"
 #include "tests/support/desktop.h"
 #include "tests/support/xvfb.h"
 
@@ -284,9 +285,17 @@ TEST_F(SdlDisplayTest, UncoveredWindowIsExposedAndRedrawn) {
 }
 
 TEST_F(SdlDisplayTest, TerminationSignalArrivesAsClose) {
-    // SIGTERM (and SIGINT) end the program the way closing its window does.
+    // SIGTERM (and SIGINT, and SIGHUP) end the program the way closing its
+    // window does.
     show();
     ASSERT_EQ(kill(getpid(), SIGTERM), 0);
+    EXPECT_TRUE(wait_for(DisplayEvent::Kind::Close));
+    EXPECT_EQ(platform::ending_signal(), SIGTERM) << "the first signal is the one that ended it";
+}
+
+TEST_F(SdlDisplayTest, HangupArrivesAsClose) {
+    show();
+    ASSERT_EQ(kill(getpid(), SIGHUP), 0);
     EXPECT_TRUE(wait_for(DisplayEvent::Kind::Close));
 }
 
