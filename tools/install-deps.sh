@@ -5,13 +5,14 @@
 #   tools/install-deps.sh test   that, plus the test tools
 set -euo pipefail
 
-run_packages=(g++ cmake make pkg-config libsdl2-dev libsdl2-ttf-dev libfontconfig-dev fonts-arphic-uming)
+run_packages=(g++ cmake make pkg-config libsdl2-dev libsdl2-ttf-dev libx11-dev libfontconfig-dev fonts-arphic-uming)
 # clang, its runtime and llvm-14 (llvm-cov, llvm-profdata, llvm-symbolizer)
 # are for the fuzzer and the sanitizer run; python3 runs the layer check;
 # python3-pil and imagemagick are the outside decoders the picture loader is
-# checked against.
+# checked against; openbox is the window manager the window's centring is
+# checked under.
 test_packages=(libgtest-dev libbenchmark-dev xvfb xdotool x11-apps x11-utils clang libclang-rt-14-dev llvm-14
-  python3 python3-pil imagemagick)
+  python3 python3-pil imagemagick openbox)
 
 packages=("${run_packages[@]}")
 if [ "${1:-run}" = test ]; then packages+=("${test_packages[@]}"); fi

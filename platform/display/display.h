@@ -46,6 +46,7 @@ struct Insets {
     int top = 0;
     int right = 0;
     int bottom = 0;
+    friend bool operator==(const Insets&, const Insets&) = default;
 };
 
 // The runtime's only contact with a window system. Two implementations:
@@ -58,7 +59,9 @@ public:
     // The screen's size in pixels.
     virtual int screen_width() const = 0;
     virtual int screen_height() const = 0;
-    // The frame that surrounds the client area of a fixed-border window.
+    // The frame that surrounds the client area of a fixed-border window. A
+    // window manager may tell it only once the window is shown; until then
+    // it is what the display expects, and it may change then.
     virtual Insets frame() const = 0;
 
     // Creates and maps the window. Called once.

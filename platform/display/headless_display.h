@@ -41,6 +41,8 @@ public:
     // is gone (filled with `garbage`) and the runtime is told to repaint.
     void uncover(Color garbage = 0x00FF00FF);
     void close();
+    // The window manager has put a frame of its own around the window.
+    void set_frame(Insets frame) { frame_ = frame; }
 
     bool shown() const { return shown_; }
     int shows() const { return shows_; }

@@ -125,9 +125,12 @@ SdlDisplay::~SdlDisplay() {
 Insets SdlDisplay::frame() const {
     // The window manager chooses the frame around our client area, and SDL can
     // only tell it (SDL_GetWindowBordersSize) once the window is mapped and the
-    // manager has answered. So the frame counts as zero, and show() places the
-    // client area exactly where it is asked to; any frame goes around it.
-    return {};
+    // manager has answered. Until then the frame counts as zero: without a
+    // window manager it stays so, and the client area is exactly where it is
+    // asked to be.
+    Insets in;
+    if (window_ && SDL_GetWindowBordersSize(window_, &in.top, &in.left, &in.bottom, &in.right) != 0) return {};
+    return in;
 }
 
 void SdlDisplay::show(const WindowSpec& window) {

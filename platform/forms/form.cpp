@@ -57,7 +57,8 @@ bool covered_by_later(const std::vector<Control*>& controls, const Control* c) {
 float ScreenInfo::Width() const { return static_cast<float>(environment_.display().screen_width() * kTwipsPerPixel); }
 float ScreenInfo::Height() const { return static_cast<float>(environment_.display().screen_height() * kTwipsPerPixel); }
 
-Form::Form(Environment& environment) : Screen(environment), App(environment), environment_(environment) {
+Form::Form(Environment& environment)
+    : Screen(environment), App(environment), environment_(environment), insets_(environment.display().frame()) {
     const Insets in = insets();
     outer_ = {kDefaultLeft, kDefaultTop, kDefaultClientWidth + in.left + in.right,
               kDefaultClientHeight + in.top + in.bottom};
@@ -65,7 +66,20 @@ Form::Form(Environment& environment) : Screen(environment), App(environment), en
 
 Form::~Form() = default;
 
-Insets Form::insets() const { return environment_.display().frame(); }
+Insets Form::insets() const { return insets_; }
+
+void Form::follow_frame(const Insets& frame) {
+    if (frame == insets_) return;
+    const Rect client = client_rect();
+    const int w = client.w + frame.left + frame.right;
+    const int h = client.h + frame.top + frame.bottom;
+    // Halves to even, as a place in twips becomes whole pixels.
+    const Rect r{static_cast<int>(std::nearbyint(outer_.x + (outer_.w - w) / 2.0)),
+                 static_cast<int>(std::nearbyint(outer_.y + (outer_.h - h) / 2.0)), w, h};
+    insets_ = frame;
+    outer_ = r;
+    if (shown_) environment_.display().reshape(window_spec());
+}
 
 Rect Form::client_rect() const {
     const Insets in = insets();
@@ -214,6 +228,7 @@ void Form::fire_due_timers(std::uint64_t now) {
 
 void Form::flush(Display& display) {
     if (!shown_) return;
+    follow_frame(display.frame());
     // Controls keep their order: one under a later control is drawn again
     // with everything, so that the later one stays on top.
     for (const Control* c : repaint_)

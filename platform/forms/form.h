@@ -92,6 +92,11 @@ private:
     void fire_due_timers(std::uint64_t now);
     // Brings everything that changed to the display.
     void flush(Display& display);
+    // Lays the window out anew when the window system's frame is no longer
+    // the one it was laid out with: the client area keeps its size, and the
+    // outer rectangle, grown or shrunk by the difference, keeps its centre.
+    // A form centred on the screen by its outer size stays so.
+    void follow_frame(const Insets& frame);
 
     // What its controls and timers ask of the form (see FormHost).
     std::uint64_t now_ms() const override;
@@ -124,7 +129,8 @@ private:
     std::vector<Timer*> timers_;
     std::string caption_;
     Color back_color_ = kButtonFace;
-    Rect outer_;  // on the screen, in pixels
+    Rect outer_;     // on the screen, in pixels
+    Insets insets_;  // the frame outer_ is laid out with
     bool shown_ = false;
     Bitmap frame_;
     bool repaint_all_ = false;

@@ -86,6 +86,39 @@ TEST(Layout, ViewWindowAndBufferAreSizedFromTheirBorders) {
     EXPECT_TRUE(f.picSave.Visible());
 }
 
+// A window manager tells its frame only once the window is shown, as the
+// SDL display finds it. The window is then centred by its outer size, as the
+// start-up formula centres it; its client area keeps its size and content.
+TEST(Layout, AFrameToldOnlyOnceShownStillCentresTheWindow) {
+    const struct {
+        platform::Insets frame;
+        int client_x, client_y;
+    } cases[] = {
+        // 388 x 363 outside: left (1280 - 388) / 2 = 446, top (1024 - 363) / 2
+        // = 330.5, which becomes 330 as a place in twips does.
+        {{1, 20, 1, 1}, 446 + 1, 330 + 20},
+        {{4, 30, 4, 4}, (1280 - 394) / 2 + 4, (1024 - 376) / 2 + 30},
+        {{0, 0, 0, 0}, (1280 - 386) / 2, (1024 - 342) / 2},  // no window manager: nothing moves
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("frame " + std::to_string(c.frame.left) + "/" + std::to_string(c.frame.top));
+        HeadlessProgram p(coordinate_world(400, 300), test_sprite(32, 32), platform::Insets{});
+        p.start();
+        p.pump();
+        const platform::Bitmap before = p.display.screen();
+        p.display.set_frame(c.frame);
+        p.pump();
+        const platform::WindowSpec& w = p.display.window();
+        EXPECT_EQ(w.x, c.client_x);
+        EXPECT_EQ(w.y, c.client_y);
+        EXPECT_EQ(w.width, 386);
+        EXPECT_EQ(w.height, 342);
+        EXPECT_EQ(p.form->Left(), (c.client_x - c.frame.left) * 15.0f);
+        EXPECT_EQ(p.form->Width(), (386 + c.frame.left + c.frame.right) * 15.0f);
+        EXPECT_TRUE(p.display.screen() == before) << "the client area changed";
+    }
+}
+
 TEST(Layout, TheWindowIsCentredOnTheScreenWithItsFrame) {
     const platform::Insets frame{4, 30, 4, 4};
     HeadlessProgram p(coordinate_world(400, 300), test_sprite(32, 32), frame);
