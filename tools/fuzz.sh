@@ -61,10 +61,10 @@ grep -E '^#[0-9]+[[:space:]]+(INITED|DONE)|^stat::' "$log"
 # unit tests cover (the target decodes bytes). For the branches line by
 # line: llvm-cov-14 show build-fuzz/bitmap_loader_coverage
 #   -instr-profile=build-fuzz/coverage/run.profdata -show-branches=count
-#   platform/picture/bmp_header.cpp platform/picture/picture_file.cpp
+#   platform/picture/bmp_header.cpp platform/picture/bit_fields.cpp platform/picture/picture_file.cpp
 profile=$build/coverage
 rm -rf "$profile" && mkdir -p "$profile"
 LLVM_PROFILE_FILE="$profile/run.profraw" "$build/bitmap_loader_coverage" -runs=0 "$build/corpus" "$seeds" >/dev/null 2>&1
 llvm-profdata-14 merge -sparse "$profile/run.profraw" -o "$profile/run.profdata"
 llvm-cov-14 report "$build/bitmap_loader_coverage" -instr-profile="$profile/run.profdata" \
-  platform/picture/bmp_header.cpp platform/picture/picture_file.cpp
+  platform/picture/bmp_header.cpp platform/picture/bit_fields.cpp platform/picture/picture_file.cpp
