@@ -28,6 +28,9 @@ constexpr Direction kDirections[4] = {
     {0, +1},  // 3 "↓" down
 };
 
+// The key that holds each arrow button down, by its index.
+constexpr int kArrowKeys[4] = {platform::kKeyLeft, platform::kKeyUp, platform::kKeyRight, platform::kKeyDown};
+
 constexpr const char* kArrowCaptions[4] = {"←", "↑", "→", "↓"};
 constexpr float kArrowLefts[4] = {240, 960, 1680, 2400};
 
@@ -48,6 +51,8 @@ frmBase::frmBase(platform::Environment& environment)
     // but the timer; the design fixes the kinds, names, captions, the font
     // and the buttons' size.
     Caption("遊戲貼圖範例");
+    // The form sees every key first: the arrow keys and Escape are its own.
+    KeyPreview(true);
     Move(Left(), Top(), 6720 + (Width() - ScaleWidth()), 2400 + (Height() - ScaleHeight()));
     picGameWindow.Move(240, 240, 1215, 495);
     picBack.Move(240, 1680, 1215, 495);
@@ -148,6 +153,28 @@ void frmBase::PreparationStage() {
     imgMask.Move(chk(imgVimo.Left() + imgVimo.Width() + 16), imgVimo.Top());
     imgWhite.Move(chk(imgMask.Left() + imgMask.Width() + 16), imgMask.Top());
     imgBlack.Move(chk(imgWhite.Left() + imgWhite.Width() + 16), imgWhite.Top());
+}
+
+void frmBase::on_key_down(int key, int shift) {
+    Form_KeyDown(static_cast<std::int16_t>(key), static_cast<std::int16_t>(shift));
+}
+
+void frmBase::on_key_up(int key, int shift) {
+    Form_KeyUp(static_cast<std::int16_t>(key), static_cast<std::int16_t>(shift));
+}
+
+// An arrow key holds its arrow button down as the left mouse button does, so
+// the button's own MouseDown and MouseUp start and stop the movement; the
+// mouse and the key together hold it only once. Escape closes the window.
+void frmBase::Form_KeyDown(std::int16_t KeyCode, std::int16_t Shift) {
+    if (KeyCode == platform::kKeyEscape) Unload();
+    for (int i = 0; i < 4; ++i)
+        if (KeyCode == kArrowKeys[i]) btnGo[i].press_by_key(Shift);
+}
+
+void frmBase::Form_KeyUp(std::int16_t KeyCode, std::int16_t Shift) {
+    for (int i = 0; i < 4; ++i)
+        if (KeyCode == kArrowKeys[i]) btnGo[i].release_by_key(Shift);
 }
 
 void frmBase::btnGo_MouseDown(std::int16_t Index, std::int16_t Button, std::int16_t, float, float) {

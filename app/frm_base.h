@@ -16,6 +16,9 @@ inline constexpr platform::Color KeyColor = 0x00FF0000;
 // The program's one window. It shows the wrap-around world through the view
 // picGameWindow, moves the sprite box over it with the four arrow buttons,
 // and shows the work buffer picSave and the four sprite images beside it.
+//
+// The arrow keys hold the arrow buttons down as the left mouse button does,
+// and Escape closes the window.
 class frmBase : public platform::Form, private SceneState {
 public:
     explicit frmBase(platform::Environment& environment);
@@ -36,6 +39,8 @@ public:
 
     // Event handlers.
     void Form_Load();
+    void Form_KeyDown(std::int16_t KeyCode, std::int16_t Shift);
+    void Form_KeyUp(std::int16_t KeyCode, std::int16_t Shift);
     void btnGo_MouseDown(std::int16_t Index, std::int16_t Button, std::int16_t Shift, float X, float Y);
     void btnGo_MouseUp(std::int16_t Index, std::int16_t Button, std::int16_t Shift, float X, float Y);
     void timeMover_Timer();
@@ -49,6 +54,8 @@ public:
 
 private:
     void on_load() override { Form_Load(); }
+    void on_key_down(int key, int shift) override;
+    void on_key_up(int key, int shift) override;
     void LayoutStage();
     void PreparationStage();
 };

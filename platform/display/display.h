@@ -17,16 +17,25 @@ inline constexpr int kMiddleButton = 4;
 inline constexpr int kShiftMask = 1;
 inline constexpr int kCtrlMask = 2;
 inline constexpr int kAltMask = 4;
+// Keys as the runtime reports them to handlers, by the classic virtual-key
+// codes. Only these keys are reported.
+inline constexpr int kKeyEscape = 0x1B;
+inline constexpr int kKeyLeft = 0x25;
+inline constexpr int kKeyUp = 0x26;
+inline constexpr int kKeyRight = 0x27;
+inline constexpr int kKeyDown = 0x28;
 
 // What the window system tells the runtime. Mouse positions are in the
-// window's client pixels.
+// window's client pixels. A key held down is reported once, when it goes
+// down, and once when it comes up: never its auto-repeat.
 struct DisplayEvent {
-    enum class Kind { MouseDown, MouseUp, MouseMove, Expose, Close };
+    enum class Kind { MouseDown, MouseUp, MouseMove, Expose, Close, KeyDown, KeyUp };
     Kind kind = Kind::Expose;
     int x = 0;
     int y = 0;
     int button = 0;  // kLeftButton, kRightButton or kMiddleButton
     int shift = 0;   // kShiftMask | kCtrlMask | kAltMask
+    int key = 0;     // for KeyDown and KeyUp: kKeyEscape, kKeyLeft, ...
 };
 
 // The one window: its client area's position on the screen and its size,

@@ -49,6 +49,14 @@ void HeadlessDisplay::release(int x, int y, int button, int shift) {
 
 void HeadlessDisplay::move_pointer(int x, int y) { queue_.push_back({DisplayEvent::Kind::MouseMove, x, y, 0, 0}); }
 
+void HeadlessDisplay::key_down(int key, int shift) {
+    queue_.push_back({.kind = DisplayEvent::Kind::KeyDown, .shift = shift, .key = key});
+}
+
+void HeadlessDisplay::key_up(int key, int shift) {
+    queue_.push_back({.kind = DisplayEvent::Kind::KeyUp, .shift = shift, .key = key});
+}
+
 void HeadlessDisplay::uncover(Color garbage) {
     screen_.fill(garbage);
     queue_.push_back({DisplayEvent::Kind::Expose});

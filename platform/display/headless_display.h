@@ -9,9 +9,9 @@
 namespace platform {
 
 // A display that lives in memory: the window's pixels are a bitmap the test
-// can read, mouse events and uncovering are injected, and the clock moves
-// only when the test moves it, or when the program waits for an event with
-// nothing queued: then the clock jumps to the wait's deadline. It never
+// can read, mouse and key events and uncovering are injected, and the clock
+// moves only when the test moves it, or when the program waits for an event
+// with nothing queued: then the clock jumps to the wait's deadline. It never
 // really waits: with nothing queued it returns at once, so a test steps the
 // runtime with process_pending(), or runs it until something it queued (a
 // timer's handler, say) closes the window.
@@ -37,6 +37,8 @@ public:
     void press(int x, int y, int button = kLeftButton, int shift = 0);
     void release(int x, int y, int button = kLeftButton, int shift = 0);
     void move_pointer(int x, int y);
+    void key_down(int key, int shift = 0);
+    void key_up(int key, int shift = 0);
     // The window was covered and is uncovered again: what was on the screen
     // is gone (filled with `garbage`) and the runtime is told to repaint.
     void uncover(Color garbage = 0x00FF00FF);

@@ -63,9 +63,21 @@ int buttons_of(Uint32 sdl_state) {
            (sdl_state & SDL_BUTTON_MMASK ? kMiddleButton : 0);
 }
 
-int shift_state() {
-    const SDL_Keymod mod = SDL_GetModState();
+int shift_of(Uint16 mod) {
     return (mod & KMOD_SHIFT ? kShiftMask : 0) | (mod & KMOD_CTRL ? kCtrlMask : 0) | (mod & KMOD_ALT ? kAltMask : 0);
+}
+
+int shift_state() { return shift_of(SDL_GetModState()); }
+
+int key_of(SDL_Keycode sym) {
+    switch (sym) {
+        case SDLK_ESCAPE: return kKeyEscape;
+        case SDLK_LEFT: return kKeyLeft;
+        case SDLK_UP: return kKeyUp;
+        case SDLK_RIGHT: return kKeyRight;
+        case SDLK_DOWN: return kKeyDown;
+        default: return 0;  // keys that mean nothing to the runtime
+    }
 }
 
 std::optional<DisplayEvent> window_event(const SDL_WindowEvent& e) {
@@ -223,6 +235,15 @@ std::optional<DisplayEvent> SdlDisplay::translate(const SDL_Event& event) {
                                 .y = event.motion.y,
                                 .button = buttons_of(event.motion.state),
                                 .shift = shift_state()};
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+            // A held key's auto-repeat is no new press.
+            const int key = key_of(event.key.keysym.sym);
+            if (!key || event.key.repeat) return std::nullopt;
+            return DisplayEvent{.kind = event.type == SDL_KEYDOWN ? DisplayEvent::Kind::KeyDown : DisplayEvent::Kind::KeyUp,
+                                .shift = shift_of(event.key.keysym.mod),
+                                .key = key};
+        }
         case SDL_WINDOWEVENT: return window_event(event.window);
         case SDL_QUIT: return DisplayEvent{.kind = DisplayEvent::Kind::Close};
         default: return std::nullopt;

@@ -17,7 +17,10 @@ void CommandButton::Font(const FontSpec& font) {
     form().repaint_control(this);
 }
 
-void CommandButton::set_pressed(bool p) {
+std::int16_t CommandButton::array_index() const { return static_cast<std::int16_t>(Index() < 0 ? 0 : Index()); }
+
+void CommandButton::update_look() {
+    const bool p = key_held_ || (left_held_ && pointer_over_);
     if (p == pressed_) return;
     pressed_ = p;
     form().repaint_control(this);
@@ -27,7 +30,7 @@ void CommandButton::mouse(DisplayEvent::Kind kind, int button, int shift, int x,
     const Rect o = outer_rect();
     const float fx = form().from_pixels(x - o.x);
     const float fy = form().from_pixels(y - o.y);
-    const auto index = static_cast<std::int16_t>(Index() < 0 ? 0 : Index());
+    const std::int16_t index = array_index();
     const auto b = static_cast<std::int16_t>(button);
     const auto s = static_cast<std::int16_t>(shift);
     switch (kind) {
@@ -36,25 +39,53 @@ void CommandButton::mouse(DisplayEvent::Kind kind, int button, int shift, int x,
                 left_held_ = true;
                 // A captured button can take a press made over another
                 // control; it looks pressed only with the pointer over it.
-                set_pressed(o.contains(x, y));
+                pointer_over_ = o.contains(x, y);
+                update_look();
+                if (key_held_) return;  // held already
             }
             if (OnMouseDown) OnMouseDown(index, b, s, fx, fy);
             break;
         case DisplayEvent::Kind::MouseUp:
             if (button == kLeftButton) {
                 left_held_ = false;
-                set_pressed(false);
+                update_look();
+                if (key_held_) return;  // the key holds it still
             }
             if (OnMouseUp) OnMouseUp(index, b, s, fx, fy);
             break;
         case DisplayEvent::Kind::MouseMove:
             // A held button pops up while the pointer is off it, as desktop
             // buttons do; it still gets the release.
-            if (left_held_) set_pressed(o.contains(x, y));
+            if (left_held_) {
+                pointer_over_ = o.contains(x, y);
+                update_look();
+            }
             break;
         default:
             break;
     }
+}
+
+void CommandButton::press_by_key(int shift) {
+    if (key_held_) return;
+    key_held_ = true;
+    update_look();
+    if (!left_held_) raise_for_key(DisplayEvent::Kind::MouseDown, shift);
+}
+
+void CommandButton::release_by_key(int shift) {
+    if (!key_held_) return;
+    key_held_ = false;
+    update_look();
+    if (!left_held_) raise_for_key(DisplayEvent::Kind::MouseUp, shift);
+}
+
+void CommandButton::raise_for_key(DisplayEvent::Kind kind, int shift) {
+    const Rect o = outer_rect();
+    const MouseHandler& handler = kind == DisplayEvent::Kind::MouseDown ? OnMouseDown : OnMouseUp;
+    if (handler)
+        handler(array_index(), static_cast<std::int16_t>(kLeftButton),
+                static_cast<std::int16_t>(shift), form().from_pixels(o.w / 2), form().from_pixels(o.h / 2));
 }
 
 void CommandButton::paint(Bitmap& frame) {

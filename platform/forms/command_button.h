@@ -20,7 +20,8 @@ struct FontSpec {
 // A command button: a raised 3-D face with a caption, which looks pressed
 // while the left mouse button holds it. It reports presses and releases of
 // any mouse button; the button that took a press receives the matching
-// release even when the pointer has left it.
+// release even when the pointer has left it. A key that stands for the
+// button can hold it down too (press_by_key).
 class CommandButton : public Control {
 public:
     // index: the element of a control array, or -1.
@@ -38,6 +39,15 @@ public:
     MouseHandler OnMouseDown;
     MouseHandler OnMouseUp;
 
+    // Holds the button down from the keyboard as the left mouse button does:
+    // it looks pressed and raises MouseDown with the left button (at its
+    // middle), and release_by_key raises MouseUp. The left button and the
+    // key hold it as one: MouseDown comes with the first of them to press
+    // and MouseUp with the last to let go, and a press of a key that already
+    // holds it changes nothing.
+    void press_by_key(int shift);
+    void release_by_key(int shift);
+
     // Whether the button shows its pressed face.
     bool pressed() const { return pressed_; }
 
@@ -46,11 +56,19 @@ private:
     bool wants_mouse() const override { return true; }
     void mouse(DisplayEvent::Kind kind, int button, int shift, int x, int y) override;
 
-    void set_pressed(bool p);
+    // Shows the pressed face while the key holds the button, or the left
+    // button does with the pointer over it.
+    void update_look();
+    // The index the handlers are given: 0 for a single button.
+    std::int16_t array_index() const;
+    // Raises MouseDown or MouseUp for the key's hold.
+    void raise_for_key(DisplayEvent::Kind kind, int shift);
 
     std::string caption_;
     FontSpec font_;
     bool left_held_ = false;
+    bool pointer_over_ = false;
+    bool key_held_ = false;
     bool pressed_ = false;
 };
 

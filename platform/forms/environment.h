@@ -9,9 +9,9 @@
 namespace platform {
 
 // What a form needs of the program it runs in: the display that shows its
-// window, with the screen's metrics and the clock, and the folder the
-// program was started from. The event loop, Runtime, is one; a form asks
-// nothing more of it.
+// window, with the screen's metrics and the clock, the folder the program
+// was started from, and the end of the program. The event loop, Runtime, is
+// one; a form asks nothing more of it.
 class Environment {
 public:
     Environment(Display& display, std::string app_path) : display_(display), app_path_(std::move(app_path)) {}
@@ -21,6 +21,14 @@ public:
     const std::string& app_path() const { return app_path_; }
     // Milliseconds on the display's monotonic clock.
     std::uint64_t now_ms() const { return display_.now_ms(); }
+
+    // Ends the program as closing its window does: the event loop stops once
+    // the running handler returns, and no other handler runs.
+    void close() { closed_ = true; }
+    bool closed() const { return closed_; }
+
+protected:
+    bool closed_ = false;
 
 private:
     Display& display_;

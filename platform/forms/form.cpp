@@ -206,6 +206,12 @@ void Form::dispatch(const DisplayEvent& e) {
         case DisplayEvent::Kind::MouseMove:
             if (capture_) capture_->mouse(e.kind, e.button, e.shift, e.x, e.y);
             break;
+        case DisplayEvent::Kind::KeyDown:
+            if (key_preview_) on_key_down(e.key, e.shift);
+            break;
+        case DisplayEvent::Kind::KeyUp:
+            if (key_preview_) on_key_up(e.key, e.shift);
+            break;
         case DisplayEvent::Kind::Expose:
             layout_changed();
             break;

@@ -69,8 +69,22 @@ public:
     Color BackColor() const { return back_color_; }
     void BackColor(Color c);
 
+    // Whether the form sees the keys pressed in its window before its
+    // controls do. Controls of this runtime take no keys, so without it the
+    // form's KeyDown and KeyUp are never raised.
+    bool KeyPreview() const { return key_preview_; }
+    void KeyPreview(bool on) { key_preview_ = on; }
+
+    // Closes the window and ends the program, as the user closing the window
+    // does: once the running handler returns, no other handler runs.
+    void Unload() { environment_.close(); }
+
     // The Load event: raised once, before the window is first shown.
     virtual void on_load() {}
+    // The KeyDown and KeyUp events, with KeyPreview on: the key's code
+    // (kKeyEscape, kKeyLeft, ...) and the shift state, as for the mouse.
+    virtual void on_key_down(int /*key*/, int /*shift*/) {}
+    virtual void on_key_up(int /*key*/, int /*shift*/) {}
 
     // Whether the window has been shown.
     bool shown() const { return shown_; }
@@ -129,6 +143,7 @@ private:
     std::vector<Timer*> timers_;
     std::string caption_;
     Color back_color_ = kButtonFace;
+    bool key_preview_ = false;
     Rect outer_;     // on the screen, in pixels
     Insets insets_;  // the frame outer_ is laid out with
     bool shown_ = false;

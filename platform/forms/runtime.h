@@ -31,12 +31,9 @@ public:
     // program sleeps until its next event or timer tick; every event that is
     // waiting is handled before the timers that are due.
     void run(Form& form);
-    bool closed() const { return closed_; }
 
 private:
     void handle(Form& form, const DisplayEvent& e);
-
-    bool closed_ = false;
 };
 
 // The line that reports a failure that ended the program:

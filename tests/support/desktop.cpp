@@ -385,6 +385,7 @@ void mouse_up(int x_button) { run_checked({"xdotool", "mouseup", std::to_string(
 
 void key_down(const std::string& key) { run_checked({"xdotool", "keydown", key}); }
 void key_up(const std::string& key) { run_checked({"xdotool", "keyup", key}); }
+void key_tap(const std::string& key) { run_checked({"xdotool", "key", key}); }
 
 void pause_briefly() { std::this_thread::sleep_for(20ms); }
 

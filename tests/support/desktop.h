@@ -139,6 +139,8 @@ void mouse_up(int x_button);
 // Keys by their X keysym names ("shift", "ctrl" and "alt" work too).
 void key_down(const std::string& key);
 void key_up(const std::string& key);
+// Presses and releases a key, or a combination such as "shift+Left".
+void key_tap(const std::string& key);
 
 // --- Waiting --------------------------------------------------------------
 

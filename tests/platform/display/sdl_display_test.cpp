@@ -3,16 +3,19 @@
 
 #include "platform/display/sdl_display.h"
 
+#include <SDL.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/core/error.h"
@@ -236,6 +239,80 @@ TEST_F(SdlDisplayTest, MotionReportsTheHeldButtons) {
     test_support::mouse_up(1);
     ASSERT_TRUE(move) << "no motion to (50, 60) arrived";
     EXPECT_EQ(move->button, platform::kLeftButton);
+}
+
+struct KeyCase {
+    const char* x_key;  // as xdotool names it
+    int key;            // as the runtime reports it
+    int shift;
+};
+
+void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.x_key; }
+
+class SdlDisplayKeyTest : public SdlDisplayTest, public ::testing::WithParamInterface<KeyCase> {};
+
+TEST_P(SdlDisplayKeyTest, KeyDownAndUpArriveWithTheKeyAndShift) {
+    const KeyCase c = GetParam();
+    show();
+    test_support::key_tap(c.x_key);
+    const auto down = wait_for(DisplayEvent::Kind::KeyDown);
+    const auto up = wait_for(DisplayEvent::Kind::KeyUp);
+    ASSERT_TRUE(down && up);
+    EXPECT_EQ(down->key, c.key);
+    EXPECT_EQ(up->key, c.key);
+    EXPECT_EQ(down->shift, c.shift);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, SdlDisplayKeyTest,
+                         ::testing::Values(KeyCase{"Escape", platform::kKeyEscape, 0},
+                                           KeyCase{"Left", platform::kKeyLeft, 0}, KeyCase{"Up", platform::kKeyUp, 0},
+                                           KeyCase{"Right", platform::kKeyRight, 0},
+                                           KeyCase{"Down", platform::kKeyDown, 0},
+                                           KeyCase{"shift+Left", platform::kKeyLeft, platform::kShiftMask},
+                                           KeyCase{"ctrl+Down", platform::kKeyDown, platform::kCtrlMask}));
+
+TEST_F(SdlDisplayTest, KeysTheRuntimeDoesNotKnowAreNotReported) {
+    show();
+    for (const char* key : {"a", "Return", "space", "F1", "Escape"}) test_support::key_tap(key);
+    const auto first = wait_for(DisplayEvent::Kind::KeyDown);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->key, platform::kKeyEscape) << "the first key reported is Escape, the last pressed";
+}
+
+// The X server repeats a key held down (after 660 ms, 25 times a second);
+// SDL passes the repeats on, marked, and the display drops them.
+TEST_F(SdlDisplayTest, AHeldKeyIsReportedOnceDownAndOnceUpWhateverItsAutoRepeat) {
+    show();
+    int repeats = 0;
+    const SDL_EventFilter count_repeats = [](void* n, SDL_Event* e) {
+        if (e->type == SDL_KEYDOWN && e->key.repeat) ++*static_cast<int*>(n);
+        return 1;
+    };
+    SDL_AddEventWatch(count_repeats, &repeats);
+    test_support::key_down("Right");
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // held, as a user holds it
+    test_support::key_up("Right");
+    // Every key event up to the release, and any for a while after it.
+    std::vector<DisplayEvent> keys;
+    const auto is_key = [](const DisplayEvent& e) {
+        return e.kind == DisplayEvent::Kind::KeyDown || e.kind == DisplayEvent::Kind::KeyUp;
+    };
+    const std::uint64_t deadline = display->now_ms() + 15000;
+    while (keys.empty() || keys.back().kind != DisplayEvent::Kind::KeyUp) {
+        const auto e = display->wait_event(deadline);
+        if (!e) break;
+        if (is_key(*e)) keys.push_back(*e);
+    }
+    const std::uint64_t quiet = display->now_ms() + 300;
+    while (const auto e = display->wait_event(quiet))
+        if (is_key(*e)) keys.push_back(*e);
+    SDL_DelEventWatch(count_repeats, &repeats);
+    EXPECT_GT(repeats, 0) << "the server did not repeat the key: the test shows nothing";
+    ASSERT_EQ(keys.size(), 2u) << "one press and one release";
+    EXPECT_EQ(keys[0].kind, DisplayEvent::Kind::KeyDown);
+    EXPECT_EQ(keys[1].kind, DisplayEvent::Kind::KeyUp);
+    EXPECT_EQ(keys[0].key, platform::kKeyRight);
+    EXPECT_EQ(keys[1].key, platform::kKeyRight);
 }
 
 TEST_F(SdlDisplayTest, ReshapeMovesAndResizesAndKeepsTheSizeFixed) {

@@ -1,7 +1,7 @@
 // The runtime over the headless display: Load before the window is shown,
 // failures that end the program, timers on the display's clock, mouse
-// routing with capture and the command button's pressed look, closing the
-// window, and presenting only what changed.
+// routing with capture and the command button's pressed look, keys, closing
+// the window, and presenting only what changed.
 
 #include "platform/forms/runtime.h"
 
@@ -413,6 +413,78 @@ TEST_F(MouseTest, CloseEndsProcessing) {
     pump();
     EXPECT_EQ(take_log(), Log{});
     EXPECT_EQ(ticks, 0);
+}
+
+// ---------------------------------------------------------------------------
+// Keys
+
+// A form that logs its KeyDown and KeyUp events.
+class KeyForm : public ButtonForm {
+public:
+    using ButtonForm::ButtonForm;
+    void on_key_down(int key, int shift) override { log.push_back("key down " + std::to_string(key) + " s" + std::to_string(shift)); }
+    void on_key_up(int key, int shift) override { log.push_back("key up " + std::to_string(key) + " s" + std::to_string(shift)); }
+};
+
+TEST(RuntimeKeys, TheFormSeesKeysWithKeyPreviewOnly) {
+    HeadlessDisplay display;
+    Runtime rt(display, ".");
+    KeyForm form(rt);
+    rt.start(form);
+    display.key_down(kKeyLeft);
+    display.key_up(kKeyLeft);
+    rt.process_pending(form);
+    EXPECT_EQ(form.log, Log{}) << "KeyPreview is off at first";
+    form.KeyPreview(true);
+    display.key_down(kKeyLeft, kShiftMask);
+    display.key_up(kKeyLeft);
+    rt.process_pending(form);
+    EXPECT_EQ(form.log, (Log{"key down 37 s1", "key up 37 s0"}));
+}
+
+// A key holds a button down as the left mouse button does, at its middle;
+// the two together hold it once.
+TEST(RuntimeKeys, AButtonHeldByAKeyAndTheMouseIsPressedOnce) {
+    HeadlessDisplay display;
+    Runtime rt(display, ".");
+    ButtonForm form(rt);
+    rt.start(form);
+    form.btn1.press_by_key(kCtrlMask);
+    EXPECT_TRUE(form.btn1.pressed());
+    form.btn1.press_by_key(0);  // held already
+    display.press(45, 15);
+    display.move_pointer(200, 100);
+    rt.process_pending(form);
+    EXPECT_TRUE(form.btn1.pressed()) << "the key holds it wherever the pointer is";
+    display.release(200, 100);
+    rt.process_pending(form);
+    EXPECT_TRUE(form.btn1.pressed());
+    form.btn1.release_by_key(0);
+    form.btn1.release_by_key(0);  // released already
+    EXPECT_FALSE(form.btn1.pressed());
+    EXPECT_EQ(form.log, (Log{"down 1 b1 s2 10,10", "up 1 b1 s0 10,10"}));
+}
+
+TEST(RuntimeKeys, UnloadFromAnyHandlerEndsTheProgram) {
+    HeadlessDisplay display;
+    Runtime rt(display, ".");
+    ButtonForm form(rt);
+    Timer timer(form, "timeMover");
+    int ticks = 0;
+    timer.OnTimer = [&] {
+        ++ticks;
+        form.Unload();
+    };
+    timer.Interval(10);
+    display.advance(10);
+    rt.run(form);  // returns: the tick unloaded the form
+    EXPECT_TRUE(rt.closed());
+    EXPECT_EQ(ticks, 1);
+    display.press(15, 15);
+    display.advance(10);
+    rt.process_pending(form);
+    EXPECT_EQ(ticks, 1) << "no handler runs after the unload";
+    EXPECT_EQ(form.log, Log{});
 }
 
 TEST(RuntimeRun, RunHandlesEventsUntilTheWindowCloses) {
