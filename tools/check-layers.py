@@ -5,8 +5,8 @@
 Each folder of app/, render/, sprites/ and platform/ belongs to one layer and
 may include headers of its own layer and of the layers it stands on, and
 nothing above. The tests of a folder (tests/<folder>/) may include what the
-folder may, their own folder and tests/support. SDL and fontconfig may be
-included only where the runtime talks to them, SDL spelled one way, and an
+folder may, their own folder and tests/support. SDL, fontconfig and Xlib may
+be included only where the runtime talks to them, SDL spelled one way, and an
 internal header only by the layers it is for. Every include that breaks a
 rule is named on a line of its own, with the rule; the exit status is then 1.
 """
@@ -39,6 +39,7 @@ LAYERS = {
 CONFINED = [
     ("SDL", re.compile(r"<SDL[^/]*\.h>"), ["picture", "display", "text"]),
     ("fontconfig", re.compile(r"<fontconfig/"), ["text"]),
+    ("Xlib", re.compile(r"<X11/"), ["display"]),
 ]
 # SDL's headers are named from its own include folder, as pkg-config gives it.
 MISSPELLED = [(re.compile(r"<SDL2/"), "SDL's headers are included as <SDL.h> and <SDL_ttf.h>, not <SDL2/...>")]

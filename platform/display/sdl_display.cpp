@@ -6,10 +6,12 @@
 #include <cassert>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "platform/core/error.h"
+#include "platform/display/screen_density.h"
 #include "platform/display/window_system_failures.h"
 
 namespace platform {
@@ -80,6 +82,22 @@ int key_of(SDL_Keycode sym) {
     }
 }
 
+// The scale the screen's density calls for: Xft.dpi or the screen's size in
+// millimetres on X, else the density SDL reports, else none.
+int density_scale() {
+    if (std::string(SDL_GetCurrentVideoDriver()) == "x11")
+        if (const auto dpi = x_screen_dpi()) return scale_for_dpi(*dpi);
+    float dpi = 0;
+    if (SDL_GetDisplayDPI(0, nullptr, &dpi, nullptr) == 0) return scale_for_dpi(dpi);
+    return 1;
+}
+
+// A position on the screen's pixels in the window's own: the block it falls
+// in, also left of or above the window.
+int unscaled(int position, int scale) {
+    return position >= 0 ? position / scale : -((-position + scale - 1) / scale);
+}
+
 std::optional<DisplayEvent> window_event(const SDL_WindowEvent& e) {
     switch (e.event) {
         case SDL_WINDOWEVENT_EXPOSED:
@@ -92,7 +110,8 @@ std::optional<DisplayEvent> window_event(const SDL_WindowEvent& e) {
 
 }  // namespace
 
-SdlDisplay::SdlDisplay() {
+SdlDisplay::SdlDisplay(std::optional<int> scale) {
+    assert(!scale || (*scale >= 1 && *scale <= 8));
     // Without this SDL puts an accelerated renderer behind the window surface
     // and recreates the X window for it at the first paint, which costs 60-80 ms
     // at start-up and buys nothing for a window this small.
@@ -124,8 +143,9 @@ SdlDisplay::SdlDisplay() {
         SDL_Quit();
         raise(ErrorNumber::DeviceUnavailable, "Cannot open the display: " + reason);
     }
-    screen_width_ = mode.w;
-    screen_height_ = mode.h;
+    scale_ = scale ? *scale : density_scale();
+    screen_width_ = mode.w / scale_;
+    screen_height_ = mode.h / scale_;
 }
 
 SdlDisplay::~SdlDisplay() {
@@ -149,7 +169,9 @@ void SdlDisplay::show(const WindowSpec& window) {
     assert(!window_ && "show() is called once");
     // Not resizable: SDL then sets the minimum and the maximum size to the
     // window's size, so window managers offer neither resizing nor maximize.
-    window_ = SDL_CreateWindow(window.title.c_str(), window.x, window.y, window.width, window.height, SDL_WINDOW_SHOWN);
+    const int s = scale_;
+    window_ = SDL_CreateWindow(window.title.c_str(), window.x * s, window.y * s, window.width * s, window.height * s,
+                               SDL_WINDOW_SHOWN);
     if (!window_) raise(ErrorNumber::DeviceUnavailable, std::string("Cannot create the window: ") + SDL_GetError());
 }
 
@@ -159,11 +181,12 @@ void SdlDisplay::reshape(const WindowSpec& window) {
     // that is not resizable. The new size reaches the window surface once X
     // confirms it; until then present() clips to the old one, and the Expose
     // that follows the change brings the rest.
-    SDL_SetWindowSize(window_, window.width, window.height);
-    SDL_SetWindowPosition(window_, window.x, window.y);
+    SDL_SetWindowSize(window_, window.width * scale_, window.height * scale_);
+    SDL_SetWindowPosition(window_, window.x * scale_, window.y * scale_);
 }
 
 void SdlDisplay::present(const Bitmap& frame, std::span<const Rect> changed) {
+    if (scale_ > 1) return present_scaled(frame, changed);
     assert(window_ && !frame.is_mono());
     // SDL makes a new surface after a size change; asking each time is cheap
     // and always gives the valid one.
@@ -180,6 +203,38 @@ void SdlDisplay::present(const Bitmap& frame, std::span<const Rect> changed) {
                           frame.width() * static_cast<int>(sizeof(std::uint32_t)), surface->format->format, target,
                           surface->pitch);
         rects.push_back({r.x, r.y, r.w, r.h});
+    }
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    if (!rects.empty()) SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size()));
+}
+
+void SdlDisplay::present_scaled(const Bitmap& frame, std::span<const Rect> changed) {
+    assert(window_ && !frame.is_mono());
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (!surface) raise(ErrorNumber::DeviceUnavailable, std::string("Cannot draw in the window: ") + SDL_GetError());
+    const int s = scale_;
+    const int bytes = surface->format->BytesPerPixel;
+    const Rect area = frame.bounds().intersected({0, 0, surface->w / s, surface->h / s});
+    if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
+    std::vector<SDL_Rect> rects;
+    for (const Rect& wanted : changed) {
+        const Rect r = wanted.intersected(area);
+        if (r.is_empty()) continue;
+        // Each row of the frame is converted once to the screen's format,
+        // each pixel of it copied s times across into the block's first row,
+        // and that row copied into the block's other s - 1 rows.
+        scaled_row_.resize(static_cast<std::size_t>(r.w) * static_cast<std::size_t>(bytes));
+        const std::size_t block_row = scaled_row_.size() * static_cast<std::size_t>(s);
+        for (int y = r.y; y < r.bottom(); ++y) {
+            SDL_ConvertPixels(r.w, 1, SDL_PIXELFORMAT_XBGR8888, frame.row32(y) + r.x,
+                              r.w * static_cast<int>(sizeof(std::uint32_t)), surface->format->format,
+                              scaled_row_.data(), r.w * bytes);
+            auto* first = static_cast<Uint8*>(surface->pixels) + y * s * surface->pitch + r.x * s * bytes;
+            for (int x = 0; x < r.w; ++x)
+                for (int k = 0; k < s; ++k) std::memcpy(first + (x * s + k) * bytes, &scaled_row_[x * bytes], bytes);
+            for (int k = 1; k < s; ++k) std::memcpy(first + k * surface->pitch, first, block_row);
+        }
+        rects.push_back({r.x * s, r.y * s, r.w * s, r.h * s});
     }
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
     if (!rects.empty()) SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size()));
@@ -224,15 +279,15 @@ std::optional<DisplayEvent> SdlDisplay::translate(const SDL_Event& event) {
             const bool down = event.type == SDL_MOUSEBUTTONDOWN;
             follow_capture(button, down);
             return DisplayEvent{.kind = down ? DisplayEvent::Kind::MouseDown : DisplayEvent::Kind::MouseUp,
-                                .x = event.button.x,
-                                .y = event.button.y,
+                                .x = unscaled(event.button.x, scale_),
+                                .y = unscaled(event.button.y, scale_),
                                 .button = button,
                                 .shift = shift_state()};
         }
         case SDL_MOUSEMOTION:
             return DisplayEvent{.kind = DisplayEvent::Kind::MouseMove,
-                                .x = event.motion.x,
-                                .y = event.motion.y,
+                                .x = unscaled(event.motion.x, scale_),
+                                .y = unscaled(event.motion.y, scale_),
                                 .button = buttons_of(event.motion.state),
                                 .shift = shift_state()};
         case SDL_KEYDOWN:

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "platform/display/display.h"
 
@@ -16,12 +17,20 @@ namespace platform {
 // It uses no SDL timer thread and waits for events without polling, so an
 // idle program sleeps. Single-threaded: every call comes from the thread
 // that constructed it.
+//
+// On a screen of high density each of the window's pixels is shown as a
+// block of scale() x scale() of the screen's pixels. Everything the display
+// is told and tells (the screen's size, the window's place and size, frames,
+// mouse positions) is in the window's own pixels; only the screen sees them
+// scaled.
 class SdlDisplay final : public Display {
 public:
     // Initialises SDL's video, so that the screen's size is known before the
-    // window exists. Raises RuntimeError(DeviceUnavailable) with SDL's reason
-    // when no display can be opened (e.g. DISPLAY is not set).
-    SdlDisplay();
+    // window exists, and takes the given scale (1 to 8), or else the one the
+    // screen's density calls for (screen_density.h). Raises
+    // RuntimeError(DeviceUnavailable) with SDL's reason when no display can
+    // be opened (e.g. DISPLAY is not set).
+    explicit SdlDisplay(std::optional<int> scale = std::nullopt);
     ~SdlDisplay() override;
     SdlDisplay(const SdlDisplay&) = delete;
     SdlDisplay& operator=(const SdlDisplay&) = delete;
@@ -29,6 +38,7 @@ public:
     int screen_width() const override { return screen_width_; }
     int screen_height() const override { return screen_height_; }
     Insets frame() const override;
+    int scale() const { return scale_; }
 
     // Raises RuntimeError(DeviceUnavailable) when the window cannot be made.
     void show(const WindowSpec& window) override;
@@ -47,8 +57,12 @@ private:
     bool next_event(SDL_Event& event, std::optional<std::uint64_t> deadline_ms);
     std::optional<DisplayEvent> translate(const SDL_Event& event);
     void follow_capture(int button, bool down);
+    // present() at a scale above 1.
+    void present_scaled(const Bitmap& frame, std::span<const Rect> changed);
 
     SDL_Window* window_ = nullptr;
+    int scale_ = 1;
+    std::vector<std::uint8_t> scaled_row_;  // one row of a block, in the screen's format
     int held_buttons_ = 0;  // kLeftButton | kRightButton | kMiddleButton
     int screen_width_ = 0;
     int screen_height_ = 0;

@@ -377,6 +377,10 @@ SizeHints window_size_hints(WindowId id) {
     return {size_after(hints, "program specified minimum size:"), size_after(hints, "program specified maximum size:")};
 }
 
+void set_x_resources(const std::string& text) {
+    run_checked({"xprop", "-root", "-format", "RESOURCE_MANAGER", "8s", "-set", "RESOURCE_MANAGER", text});
+}
+
 // --- The mouse ------------------------------------------------------------
 
 void mouse_move(int x, int y) { run_checked({"xdotool", "mousemove", std::to_string(x), std::to_string(y)}); }

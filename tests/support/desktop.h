@@ -130,6 +130,10 @@ WindowGeometry window_geometry(WindowId id);
 bool window_is_mapped(WindowId id);
 SizeHints window_size_hints(WindowId id);
 
+// The desktop's X resources (RESOURCE_MANAGER on the root window), set as
+// xrdb sets them: a program reads them when it connects.
+void set_x_resources(const std::string& text);
+
 // --- The mouse (through the XTEST extension) --------------------------------
 
 // Buttons as X numbers them: 1 left, 2 middle, 3 right.

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -16,19 +17,24 @@
 namespace test_support {
 
 // Starts `Xvfb -displayfd <fd> -screen 0 1280x1024x24 -nolisten tcp
-// -noreset` on a display number the server picks itself, and points DISPLAY
-// at it for this process (and the programs it starts). Without -noreset the
-// server resets whenever its last client leaves, and a client connecting
-// during the reset (the next test's window) is refused. The destructor stops
-// the server by its process id and puts DISPLAY back as it was.
+// -noreset -dpi 96` on a display number the server picks itself, and points
+// DISPLAY at it for this process (and the programs it starts). Without
+// -noreset the server resets whenever its last client leaves, and a client
+// connecting during the reset (the next test's window) is refused. The
+// screen's density is 96 dots per inch, at which the program shows its
+// window unscaled, unless the server is asked for another. The destructor
+// stops the server by its process id and puts DISPLAY back as it was.
 class Xvfb {
 public:
     static constexpr int kScreenWidth = 1280;
     static constexpr int kScreenHeight = 1024;
+    static constexpr int kDpi = 96;
 
-    // Throws std::runtime_error, with the server's own complaint, when the
-    // server does not report a display within `timeout`.
-    explicit Xvfb(std::chrono::milliseconds timeout = 20s);
+    // A server whose screen has `dpi` dots per inch (which Xvfb gives as the
+    // screen's size in millimetres). Throws std::runtime_error, with the
+    // server's own complaint, when the server does not report a display
+    // within `timeout`.
+    explicit Xvfb(int dpi = kDpi, std::chrono::milliseconds timeout = 20s);
     ~Xvfb();
     Xvfb(const Xvfb&) = delete;
     Xvfb& operator=(const Xvfb&) = delete;

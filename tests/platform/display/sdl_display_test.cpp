@@ -60,9 +60,21 @@ std::string difference(const Bitmap& screen, const Bitmap& expected, platform::P
     return "";
 }
 
+// `before` with the rectangles `changed` of `after` over it (clipped to it):
+// what the screen shows when only those are presented.
+Bitmap with_changes(const Bitmap& before, const Bitmap& after, const std::vector<Rect>& changed) {
+    Bitmap expected = before;
+    for (const Rect& r : changed) {
+        const Rect inside = r.intersected(before.bounds());
+        for (int y = inside.y; y < inside.bottom(); ++y)
+            for (int x = inside.x; x < inside.right(); ++x) expected.set_pixel(x, y, after.pixel(x, y));
+    }
+    return expected;
+}
+
 class SdlDisplayTest : public test_support::XvfbTest {
 protected:
-    void SetUp() override { display = std::make_unique<SdlDisplay>(); }
+    void SetUp() override { display = std::make_unique<SdlDisplay>(requested_scale); }
 
     // Shows the window and waits until X has mapped it and SDL has said so.
     // The window is found as this process's, whatever its title.
@@ -99,6 +111,7 @@ protected:
         return diff;
     }
 
+    std::optional<int> requested_scale;
     std::unique_ptr<SdlDisplay> display;
 };
 
@@ -144,12 +157,7 @@ TEST_F(SdlDisplayTest, OnlyTheChangedRectanglesReachTheScreen) {
     const Bitmap after = pattern(kSpec.width, kSpec.height, 90);
     const std::vector<Rect> changed{{10, 20, 30, 40}, {200, 100, 50, 30}, {330, 170, 50, 50}};
     display->present(after, changed);
-    Bitmap expected = before;
-    for (const Rect& r : changed) {
-        const Rect inside = r.intersected(all);
-        for (int y = inside.y; y < inside.bottom(); ++y)
-            for (int x = inside.x; x < inside.right(); ++x) expected.set_pixel(x, y, after.pixel(x, y));
-    }
+    const Bitmap expected = with_changes(before, after, changed);
     EXPECT_EQ(screen_shows(expected, all), "");
     // Nothing was drawn beyond the window's right and bottom edges.
     const Bitmap screen = test_support::screenshot();
@@ -409,6 +417,136 @@ TEST_F(SdlDisplayTest, PastDeadlineStillReturnsAWaitingEvent) {
     }
     ASSERT_TRUE(e) << "the waiting close was not read";
 }
+
+// ---------------------------------------------------------------------------
+// A scale of 2: the window's pixels as 2 x 2 blocks of the screen's.
+
+// Where the screen differs from `expected` shown at `scale` with its client
+// area at the screen's `origin`, or "" when it does not.
+std::string scaled_difference(const Bitmap& screen, const Bitmap& expected, platform::Point origin, int scale) {
+    for (int y = 0; y < expected.height() * scale; ++y)
+        for (int x = 0; x < expected.width() * scale; ++x) {
+            const Color want = expected.pixel(x / scale, y / scale);
+            const Color got = screen.pixel(origin.x + x, origin.y + y);
+            if (want != got) {
+                std::ostringstream s;
+                s << "at the screen's (" << origin.x + x << ", " << origin.y + y << ") in the block of client ("
+                  << x / scale << ", " << y / scale << ") expected 0x" << std::hex << want << ", got 0x" << got;
+                return s.str();
+            }
+        }
+    return "";
+}
+
+class ScaledSdlDisplayTest : public SdlDisplayTest {
+protected:
+    static constexpr int kScale = 2;
+    ScaledSdlDisplayTest() { requested_scale = kScale; }
+
+    std::string screen_shows_scaled(const Bitmap& expected) {
+        std::string diff;
+        test_support::eventually([&] {
+            diff = scaled_difference(test_support::screenshot(), expected, {kSpec.x * kScale, kSpec.y * kScale}, kScale);
+            return diff.empty();
+        });
+        return diff;
+    }
+};
+
+TEST_F(ScaledSdlDisplayTest, ScreenAndWindowAreMeasuredInTheWindowsOwnPixels) {
+    EXPECT_EQ(display->scale(), kScale);
+    EXPECT_EQ(display->screen_width(), test_support::Xvfb::kScreenWidth / kScale);
+    EXPECT_EQ(display->screen_height(), test_support::Xvfb::kScreenHeight / kScale);
+    const WindowId id = show();
+    const Rect on_screen{kSpec.x * kScale, kSpec.y * kScale, kSpec.width * kScale, kSpec.height * kScale};
+    const auto g = test_support::window_geometry(id);
+    EXPECT_EQ(g.rect(), on_screen) << "got " << g.x << ", " << g.y << ", " << g.width << " x " << g.height;
+    const auto hints = test_support::window_size_hints(id);
+    EXPECT_EQ(hints.min_size, std::pair(on_screen.w, on_screen.h));
+    EXPECT_EQ(hints.max_size, std::pair(on_screen.w, on_screen.h));
+}
+
+TEST_F(ScaledSdlDisplayTest, EachPixelIsABlockAndOnlyChangedRectanglesReachTheScreen) {
+    show();
+    const Bitmap before = pattern(kSpec.width, kSpec.height, 1);
+    const Rect all = before.bounds();
+    display->present(before, std::span(&all, 1));
+    ASSERT_EQ(screen_shows_scaled(before), "");
+
+    const Bitmap after = pattern(kSpec.width, kSpec.height, 90);
+    const std::vector<Rect> changed{{10, 20, 30, 40}, {330, 170, 50, 50}};
+    display->present(after, changed);
+    const Bitmap expected = with_changes(before, after, changed);
+    EXPECT_EQ(screen_shows_scaled(expected), "");
+}
+
+// A position on the screen falls in one block, the window's pixel it shows;
+// to the left of and above the window too.
+TEST_F(ScaledSdlDisplayTest, MousePositionsMapBackToTheirBlock) {
+    show();
+    struct Case {
+        int screen_dx, screen_dy;  // from the window's corner, in the screen's pixels
+        platform::Point client;
+    };
+    const Case cases[] = {{0, 0, {0, 0}}, {1, 1, {0, 0}}, {2, 3, {1, 1}}, {61, 80, {30, 40}}, {699, 359, {349, 179}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.screen_dx) + ", " + std::to_string(c.screen_dy));
+        test_support::mouse_move(kSpec.x * kScale + c.screen_dx, kSpec.y * kScale + c.screen_dy);
+        test_support::mouse_down(1);
+        const auto down = wait_for(DisplayEvent::Kind::MouseDown);
+        test_support::mouse_up(1);
+        const auto up = wait_for(DisplayEvent::Kind::MouseUp);
+        ASSERT_TRUE(down && up);
+        EXPECT_EQ((platform::Point{down->x, down->y}), c.client);
+        EXPECT_EQ((platform::Point{up->x, up->y}), c.client);
+    }
+    // Released 3 screen pixels left of the window: in the block left of 0.
+    test_support::mouse_move(kSpec.x * kScale + 10, kSpec.y * kScale + 10);
+    test_support::mouse_down(1);
+    ASSERT_TRUE(wait_for(DisplayEvent::Kind::MouseDown));
+    test_support::mouse_move(kSpec.x * kScale - 3, kSpec.y * kScale + 10);
+    test_support::mouse_up(1);
+    const auto up = wait_for(DisplayEvent::Kind::MouseUp);
+    ASSERT_TRUE(up);
+    EXPECT_EQ(up->x, -2);
+    EXPECT_EQ(up->y, 5);
+}
+
+// ---------------------------------------------------------------------------
+// The scale chosen for the screen's density, each on a server of its own.
+
+struct DensityCase {
+    const char* name;
+    int dpi;                    // the server's
+    const char* resources;      // the desktop's X resources, or nullptr
+    std::optional<int> asked;   // the scale asked for, if any
+    int scale;
+};
+
+void PrintTo(const DensityCase& c, std::ostream* os) { *os << c.name; }
+
+class SdlDisplayDensity : public ::testing::TestWithParam<DensityCase> {};
+
+TEST_P(SdlDisplayDensity, ChoosesTheScaleForTheScreen) {
+    const DensityCase& c = GetParam();
+    const test_support::Xvfb server(c.dpi);
+    if (c.resources) test_support::set_x_resources(c.resources);
+    const SdlDisplay display(c.asked);
+    EXPECT_EQ(display.scale(), c.scale);
+    EXPECT_EQ(display.screen_width(), test_support::Xvfb::kScreenWidth / c.scale);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Screens, SdlDisplayDensity,
+    ::testing::Values(DensityCase{"At96Dpi", 96, nullptr, std::nullopt, 1},
+                      DensityCase{"At192Dpi", 192, nullptr, std::nullopt, 2},
+                      DensityCase{"At288Dpi", 288, nullptr, std::nullopt, 3},
+                      DensityCase{"XftDpiBeforeTheScreensSize", 96, "Xft.dpi:\t192\n", std::nullopt, 2},
+                      DensityCase{"XftDpi96OnA192DpiScreen", 192, "Xft.antialias:\t1\nXft.dpi:\t96\n", std::nullopt, 1},
+                      DensityCase{"OtherResourcesLeaveTheScreensSize", 192, "Xcursor.size:\t48\n", std::nullopt, 2},
+                      DensityCase{"AskedScaleBeforeTheDensity", 192, nullptr, 1, 1},
+                      DensityCase{"AskedScale3At96Dpi", 96, nullptr, 3, 3}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // Sets environment variables for the scope of a test and restores them.
 class ScopedEnvironment {
