@@ -3,7 +3,6 @@
 #include <cfloat>
 
 #include "platform/core/arith.h"
-#include "platform/picture/picture.h"
 #include "sprites/pallet_trans.h"
 
 // Every sum and difference below is single precision, as the variables are:
@@ -36,7 +35,7 @@ constexpr float kArrowLefts[4] = {240, 960, 1680, 2400};
 
 }  // namespace
 
-frmBase::frmBase(platform::Environment& environment)
+frmBase::frmBase(platform::Environment& environment, StartPictures pictures)
     : platform::Form(environment),
       picGameWindow(*this, "picGameWindow"),
       picBack(*this, "picBack"),
@@ -46,7 +45,8 @@ frmBase::frmBase(platform::Environment& environment)
       imgMask(*this, "imgMask"),
       imgWhite(*this, "imgWhite"),
       imgBlack(*this, "imgBlack"),
-      timeMover(*this, "timeMover") {
+      timeMover(*this, "timeMover"),
+      pictures_(std::move(pictures)) {
     // The form as designed, in twips. Start-up moves and sizes everything
     // but the timer; the design fixes the kinds, names, captions, the font
     // and the buttons' size.
@@ -89,8 +89,8 @@ void frmBase::Form_Load() {
 // scene its starting values. Every value is read when the step needs it.
 void frmBase::LayoutStage() {
     picBack.AutoSize(true);
-    picBack.Picture(platform::LoadPicture(App.Path() + "\\world.bmp"));
-    imgVimo.Picture(platform::LoadPicture(App.Path() + "\\ship01.bmp"));
+    picBack.Picture(StartPicture(pictures_.world, kWorldFile));
+    imgVimo.Picture(StartPicture(pictures_.sprite, kSpriteFile));
 
     ScaleMode(3);
     picGameWindow.ScaleMode(3);
@@ -153,6 +153,13 @@ void frmBase::PreparationStage() {
     imgMask.Move(chk(imgVimo.Left() + imgVimo.Width() + 16), imgVimo.Top());
     imgWhite.Move(chk(imgMask.Left() + imgMask.Width() + 16), imgMask.Top());
     imgBlack.Move(chk(imgWhite.Left() + imgWhite.Width() + 16), imgWhite.Top());
+}
+
+// A bitmap of the program's folder, or the one the user named in its place,
+// read by the name given.
+platform::Picture frmBase::StartPicture(const std::optional<std::string>& named, const char* own) const {
+    if (named) return platform::LoadPictureFile(*named);
+    return platform::LoadPicture(App.Path() + "\\" + own);
 }
 
 void frmBase::on_key_down(int key, int shift) {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string>
 
 #include "app/scene_state.h"
 #include "platform/core/color.h"
@@ -9,9 +11,21 @@
 #include "platform/forms/image.h"
 #include "platform/forms/picture_box.h"
 #include "platform/forms/timer.h"
+#include "platform/picture/picture.h"
 
 // The sprite is transparent where it has this colour: pure blue.
 inline constexpr platform::Color KeyColor = 0x00FF0000;
+
+// The bitmaps the form reads from the program's folder at start-up.
+inline constexpr const char* kWorldFile = "world.bmp";
+inline constexpr const char* kSpriteFile = "ship01.bmp";
+
+// Bitmaps the user named to be read in their place, as the host names
+// files; nothing: the program folder's own.
+struct StartPictures {
+    std::optional<std::string> world;   // in place of world.bmp
+    std::optional<std::string> sprite;  // in place of ship01.bmp
+};
 
 // The program's one window. It shows the wrap-around world through the view
 // picGameWindow, moves the sprite box over it with the four arrow buttons,
@@ -21,7 +35,7 @@ inline constexpr platform::Color KeyColor = 0x00FF0000;
 // and Escape closes the window.
 class frmBase : public platform::Form, private SceneState {
 public:
-    explicit frmBase(platform::Environment& environment);
+    explicit frmBase(platform::Environment& environment, StartPictures pictures = {});
 
     // Controls, in the order they are drawn.
     platform::PictureBox picGameWindow;  // the view
@@ -57,5 +71,8 @@ private:
     void on_key_down(int key, int shift) override;
     void on_key_up(int key, int shift) override;
     void LayoutStage();
+    platform::Picture StartPicture(const std::optional<std::string>& named, const char* own) const;
     void PreparationStage();
+
+    StartPictures pictures_;
 };

@@ -6,15 +6,21 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "app/command_line.h"
 #include "app/frm_base.h"
 #include "platform/display/program_folder.h"
 #include "platform/display/sdl_display.h"
 #include "platform/display/window_system_failures.h"
 #include "platform/forms/runtime.h"
 
-int main(int, char**) {
+int main(int argc, char** argv) {
     const std::string program = "sprite-demo";
+    const std::vector<std::string_view> args(argv + 1, argv + argc);
+    const CommandLine line = parse_command_line(args);
+    if (const auto status = answer_without_window(line, program, SPRITE_DEMO_VERSION, stdout, stderr)) return *status;
     // The user's character set, so that the window system gets the title as
     // the user's locale writes it; the program formats no numbers or dates.
     std::setlocale(LC_CTYPE, "");
@@ -23,16 +29,18 @@ int main(int, char**) {
     platform::set_failure_report([&program](const platform::RuntimeError& e) {
         std::fprintf(stderr, "%s\n", platform::failure_line(program, e).c_str());
     });
+    const std::string folder = platform::program_folder();
     try {
-        platform::SdlDisplay display;
-        platform::Runtime runtime(display, platform::program_folder());
-        frmBase form(runtime);
+        platform::SdlDisplay display(line.options.scale);
+        platform::Runtime runtime(display, folder);
+        frmBase form(runtime, line.options.pictures);
         runtime.run(form);
         if (const int sig = platform::ending_signal())
             std::fprintf(stderr, "%s: ended by SIG%s (%s)\n", program.c_str(), sigabbrev_np(sig), strsignal(sig));
         return 0;
     } catch (const platform::RuntimeError& e) {
-        std::fprintf(stderr, "%s\n", platform::failure_line(program, e).c_str());
+        std::fprintf(stderr, "%s%s\n", platform::failure_line(program, e).c_str(),
+                     missing_bitmap_hint(e, program, folder).c_str());
     } catch (const std::bad_alloc&) {
         std::fprintf(stderr, "%s\n",
                      platform::failure_line(program, {platform::ErrorNumber::OutOfMemory, "Out of memory"}).c_str());

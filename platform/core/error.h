@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace platform {
 
@@ -20,21 +21,24 @@ enum class ErrorNumber : int {
 };
 
 // A failing runtime operation. It carries a number and a message written for
-// the person running the program ("File not found: /x/world.bmp").
+// the person running the program ("File not found: /x/world.bmp"), and the
+// file the failure is about, if any, as it was named.
 class RuntimeError : public std::runtime_error {
 public:
-    RuntimeError(ErrorNumber number, const std::string& message)
-        : std::runtime_error(message), number_(number) {}
+    RuntimeError(ErrorNumber number, const std::string& message, std::string file = {})
+        : std::runtime_error(message), number_(number), file_(std::move(file)) {}
 
     ErrorNumber number() const { return number_; }
     int code() const { return static_cast<int>(number_); }
+    const std::string& file() const { return file_; }
 
 private:
     ErrorNumber number_;
+    std::string file_;
 };
 
-[[noreturn]] inline void raise(ErrorNumber number, const std::string& message) {
-    throw RuntimeError(number, message);
+[[noreturn]] inline void raise(ErrorNumber number, const std::string& message, std::string file = {}) {
+    throw RuntimeError(number, message, std::move(file));
 }
 
 }  // namespace platform

@@ -8,7 +8,9 @@ namespace platform {
 
 Picture LoadPicture() { return Picture(); }
 
-Picture LoadPicture(const std::string& file) { return Picture(read_bitmap_file(host_path(file))); }
+Picture LoadPicture(const std::string& file) { return LoadPictureFile(host_path(file)); }
+
+Picture LoadPictureFile(const std::string& path) { return Picture(read_bitmap_file(path)); }
 
 std::string host_path(const std::string& file) {
     std::string out = file;

@@ -34,6 +34,9 @@ Picture LoadPicture();
 // which is mapped to this host's. Raises RuntimeError naming the file when it
 // is missing, unreadable or not a bitmap the runtime can read.
 Picture LoadPicture(const std::string& file);
+// The picture in a bitmap file named as this host names files, as a user
+// gives the name: it is read as it is, "\" and all. Raises as LoadPicture.
+Picture LoadPictureFile(const std::string& path);
 
 // A file name with the system's separators turned into this host's.
 std::string host_path(const std::string& file);

@@ -29,7 +29,7 @@ struct SurfaceDeleter {
 using Surface = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
 
 [[noreturn]] void fail(ErrorNumber number, const std::string& name, const std::string& fault) {
-    raise(number, "Cannot load picture \"" + name + "\": " + fault);
+    raise(number, "Cannot load picture \"" + name + "\": " + fault, name);
 }
 
 [[noreturn]] void refuse(const std::string& name, const std::string& fault) {

@@ -204,4 +204,45 @@ TEST(StartUp, AMissingOrBadBitmapEndsStartUpWithoutAWindow) {
     }
 }
 
+// Bitmaps the user named are read in place of the program folder's own,
+// with the same checks, and a failure names the file as it was given.
+TEST(StartUp, NamedBitmapsAreReadInPlaceOfTheFoldersOwn) {
+    struct Case {
+        const char* what;
+        bool world, sprite;  // named
+        float map_width, box_width;
+    };
+    const Case cases[] = {{"world named", true, false, 500, 40},
+                          {"sprite named", false, true, 400, 24},
+                          {"both named", true, true, 500, 24}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HeadlessProgram p(coordinate_world(400, 300), test_sprite(32, 32));
+        test_support::TempFolder mine;
+        StartPictures pictures;
+        if (c.world) pictures.world = mine.write_bmp("my world.bmp", coordinate_world(500, 200));
+        if (c.sprite) pictures.sprite = mine.write_bmp("my ship.bmp", test_sprite(16, 16));
+        p.form.reset();
+        p.form = std::make_unique<frmBase>(p.runtime, pictures);
+        p.start();
+        EXPECT_EQ(p.form->state().MapWidth, c.map_width);
+        EXPECT_EQ(p.form->state().BoxWidth, c.box_width);
+    }
+    for (const bool world : {true, false}) {
+        HeadlessProgram p(coordinate_world(400, 300), test_sprite(32, 32));
+        StartPictures pictures;
+        (world ? pictures.world : pictures.sprite) = "no such.bmp";
+        p.form.reset();
+        p.form = std::make_unique<frmBase>(p.runtime, pictures);
+        try {
+            p.start();
+            ADD_FAILURE() << "start-up went on without " << (world ? "the world" : "the sprite");
+        } catch (const platform::RuntimeError& e) {
+            EXPECT_EQ(e.number(), platform::ErrorNumber::FileNotFound);
+            EXPECT_EQ(std::string(e.what()), "Cannot load picture \"no such.bmp\": the file does not exist");
+        }
+        EXPECT_EQ(p.display.shows(), 0);
+    }
+}
+
 }  // namespace

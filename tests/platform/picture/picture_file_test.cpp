@@ -24,6 +24,7 @@
 
 #include "platform/core/error.h"
 #include "platform/picture/bmp_header.h"
+#include "platform/picture/picture.h"
 #include "tests/support/bmp_builder.h"
 #include "tests/support/temp_folder.h"
 
@@ -399,6 +400,24 @@ TEST(PictureFile, ReadsAFileFromDisk) {
     EXPECT_EQ(difference(platform::read_bitmap_file(path), image), "");
 }
 
+// A name the user gives is the host's: LoadPictureFile reads it as it is,
+// where LoadPicture takes "\\" for the system's separator.
+TEST(PictureFile, LoadPictureFileReadsTheNameAsGiven) {
+    TempFolder dir;
+    const Bitmap image = colour_image();
+    const std::string path = dir.write("my\\ship.bmp", build_bmp(image, {BmpHeader::Info40, BmpEncoding::Rgb24}));
+    const platform::Picture picture = platform::LoadPictureFile(path);
+    ASSERT_FALSE(picture.empty());
+    EXPECT_EQ(difference(*picture.bitmap(), image), "");
+    try {
+        platform::LoadPicture(path);
+        ADD_FAILURE() << "LoadPicture read " << path << " as it is";
+    } catch (const RuntimeError& e) {
+        EXPECT_EQ(e.file(), dir.path() + "/my/ship.bmp");
+        EXPECT_EQ(e.number(), ErrorNumber::FileNotFound);
+    }
+}
+
 // What the check reports of a file it accepts is what a caller (or a fuzzer)
 // may rely on.
 TEST(PictureFile, CheckReportsTheLayoutItAccepts) {
@@ -593,6 +612,7 @@ void expect_error(const std::string& path, ErrorNumber number, const std::string
         EXPECT_EQ(e.number(), number) << message;
         EXPECT_EQ(message.rfind("Cannot load picture \"" + path + "\": ", 0), 0u) << message;
         EXPECT_NE(message.find(words), std::string::npos) << message;
+        EXPECT_EQ(e.file(), path) << "the error names the file it is about";
     }
 }
 
