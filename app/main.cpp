@@ -11,6 +11,7 @@
 
 #include "app/command_line.h"
 #include "app/frm_base.h"
+#include "app/window_icon.h"
 #include "platform/display/program_folder.h"
 #include "platform/display/sdl_display.h"
 #include "platform/display/window_system_failures.h"
@@ -32,6 +33,7 @@ int main(int argc, char** argv) {
     const std::string folder = platform::program_folder();
     try {
         platform::SdlDisplay display(line.options.scale);
+        display.set_icon(kWindowIcon, kWindowIconSide, kWindowIconSide);
         platform::Runtime runtime(display, folder);
         frmBase form(runtime, line.options.pictures);
         runtime.run(form);

@@ -5,7 +5,7 @@
 #   tools/install-deps.sh test   that, plus the test tools
 set -euo pipefail
 
-run_packages=(g++ cmake make pkg-config libsdl2-dev libsdl2-ttf-dev libx11-dev libfontconfig-dev fonts-arphic-uming)
+run_packages=(g++ cmake make pkg-config libsdl2-dev libsdl2-ttf-dev libx11-dev libpng-dev libfontconfig-dev fonts-arphic-uming)
 # clang, its runtime and llvm-14 (llvm-cov, llvm-profdata, llvm-symbolizer)
 # are for the fuzzer and the sanitizer run; python3 runs the layer check;
 # python3-pil and imagemagick are the outside decoders the picture loader is

@@ -173,6 +173,7 @@ void SdlDisplay::show(const WindowSpec& window) {
     window_ = SDL_CreateWindow(window.title.c_str(), window.x * s, window.y * s, window.width * s, window.height * s,
                                SDL_WINDOW_SHOWN);
     if (!window_) raise(ErrorNumber::DeviceUnavailable, std::string("Cannot create the window: ") + SDL_GetError());
+    apply_icon();
 }
 
 void SdlDisplay::reshape(const WindowSpec& window) {
@@ -238,6 +239,24 @@ void SdlDisplay::present_scaled(const Bitmap& frame, std::span<const Rect> chang
     }
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
     if (!rects.empty()) SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size()));
+}
+
+void SdlDisplay::set_icon(std::span<const std::uint32_t> argb, int width, int height) {
+    assert(argb.size() == static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    icon_.assign(argb.begin(), argb.end());
+    icon_width_ = width;
+    icon_height_ = height;
+}
+
+void SdlDisplay::apply_icon() {
+    if (icon_.empty()) return;
+    // SDL copies the pixels into the window's _NET_WM_ICON; the surface
+    // only lends them for the call. An icon SDL cannot make is left out.
+    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(icon_.data(), icon_width_, icon_height_, 32,
+                                                           icon_width_ * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (!icon) return;
+    SDL_SetWindowIcon(window_, icon);
+    SDL_FreeSurface(icon);
 }
 
 std::optional<DisplayEvent> SdlDisplay::wait_event(std::optional<std::uint64_t> deadline_ms) {

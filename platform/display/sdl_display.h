@@ -40,6 +40,11 @@ public:
     Insets frame() const override;
     int scale() const { return scale_; }
 
+    // The picture the window system shows for the window, in its task bar or
+    // switcher: width x height pixels 0xAARRGGBB, row by row. Called before
+    // show().
+    void set_icon(std::span<const std::uint32_t> argb, int width, int height);
+
     // Raises RuntimeError(DeviceUnavailable) when the window cannot be made.
     void show(const WindowSpec& window) override;
     // Precondition: show() has been called. The size limits follow the new
@@ -59,10 +64,14 @@ private:
     void follow_capture(int button, bool down);
     // present() at a scale above 1.
     void present_scaled(const Bitmap& frame, std::span<const Rect> changed);
+    void apply_icon();
 
     SDL_Window* window_ = nullptr;
     int scale_ = 1;
     std::vector<std::uint8_t> scaled_row_;  // one row of a block, in the screen's format
+    std::vector<std::uint32_t> icon_;
+    int icon_width_ = 0;
+    int icon_height_ = 0;
     int held_buttons_ = 0;  // kLeftButton | kRightButton | kMiddleButton
     int screen_width_ = 0;
     int screen_height_ = 0;

@@ -18,86 +18,14 @@
 #include <utility>
 #include <vector>
 
+#include "tests/assets/sample_files.h"
+
 namespace {
 
 namespace fs = std::filesystem;
+using namespace sample_files;
 
-const fs::path kBuildDir = SPRITE_DEMO_BUILD_DIR;
 const fs::path kGenerator = kBuildDir / "assets" / "make_sample_bitmaps";
-
-constexpr int kFileHeaderSize = 14;
-constexpr int kInfoHeaderSize = 40;
-constexpr int kPixelOffset = kFileHeaderSize + kInfoHeaderSize;
-
-struct Rgb {
-    int r;
-    int g;
-    int b;
-    friend bool operator==(const Rgb&, const Rgb&) = default;
-};
-
-// So that a failed comparison shows "(r, g, b)" rather than raw bytes.
-void PrintTo(const Rgb& c, std::ostream* os) {
-    *os << "(" << c.r << ", " << c.g << ", " << c.b << ")";
-}
-
-constexpr Rgb kKey{0, 0, 255};
-constexpr Rgb kWhite{255, 255, 255};
-constexpr Rgb kBlack{0, 0, 0};
-
-std::vector<std::uint8_t> read_bytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::uint32_t le(const std::vector<std::uint8_t>& bytes, std::size_t at, int size) {
-    std::uint32_t value = 0;
-    for (int i = size - 1; i >= 0; --i) {
-        value = (value << 8) | bytes.at(at + static_cast<std::size_t>(i));
-    }
-    return value;
-}
-
-int row_stride(int width) { return (width * 3 + 3) / 4 * 4; }
-
-// The pixels of a 24-bit bottom-up bitmap, rows top to bottom. The layout
-// itself is checked by SampleBitmapLayout; this only reads it.
-struct Picture {
-    int width = 0;
-    int height = 0;
-    std::vector<Rgb> pixels;
-
-    const Rgb& at(int x, int y) const {
-        return pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
-                      static_cast<std::size_t>(x)];
-    }
-};
-
-Picture load_picture(const std::string& name) {
-    const std::vector<std::uint8_t> bytes = read_bytes(kBuildDir / name);
-    Picture p;
-    if (bytes.size() < kPixelOffset) {
-        ADD_FAILURE() << name << " is missing or too short: " << bytes.size() << " bytes";
-        return p;
-    }
-    p.width = static_cast<int>(le(bytes, 18, 4));
-    p.height = static_cast<int>(le(bytes, 22, 4));
-    const std::size_t offset = le(bytes, 10, 4);
-    const auto stride = static_cast<std::size_t>(row_stride(p.width));
-    if (offset + stride * static_cast<std::size_t>(p.height) > bytes.size()) {
-        ADD_FAILURE() << name << " holds fewer pixel bytes than its header promises";
-        p = {};
-        return p;
-    }
-    for (int y = 0; y < p.height; ++y) {
-        const std::size_t row = offset + stride * static_cast<std::size_t>(p.height - 1 - y);
-        for (int x = 0; x < p.width; ++x) {
-            const std::size_t at = row + 3 * static_cast<std::size_t>(x);
-            p.pixels.push_back({bytes[at + 2], bytes[at + 1], bytes[at]});
-        }
-    }
-    return p;
-}
 
 // ---------------------------------------------------------------- layout
 

@@ -377,6 +377,23 @@ SizeHints window_size_hints(WindowId id) {
     return {size_after(hints, "program specified minimum size:"), size_after(hints, "program specified maximum size:")};
 }
 
+std::optional<WindowIcon> window_icon(WindowId id) {
+    // As decimal numbers: width, height, then the pixels.
+    const std::string text =
+        run_checked({"xprop", "-id", std::to_string(id), "-notype", "-f", "_NET_WM_ICON", "32c", " = $0+\n", "_NET_WM_ICON"});
+    const auto values = value_after(text, "_NET_WM_ICON =");
+    if (!values) return std::nullopt;
+    std::vector<std::uint32_t> numbers;
+    std::istringstream in(*values);
+    for (std::string item; std::getline(in, item, ',');) numbers.push_back(static_cast<std::uint32_t>(std::stoul(item)));
+    if (numbers.size() < 2) return std::nullopt;
+    WindowIcon icon{static_cast<int>(numbers[0]), static_cast<int>(numbers[1]), {}};
+    const std::size_t count = std::size_t{numbers[0]} * numbers[1];
+    if (numbers.size() < 2 + count) throw std::runtime_error("_NET_WM_ICON is shorter than its size says");
+    icon.argb.assign(numbers.begin() + 2, numbers.begin() + 2 + static_cast<std::ptrdiff_t>(count));
+    return icon;
+}
+
 void set_x_resources(const std::string& text) {
     run_checked({"xprop", "-root", "-format", "RESOURCE_MANAGER", "8s", "-set", "RESOURCE_MANAGER", text});
 }

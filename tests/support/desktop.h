@@ -130,6 +130,16 @@ WindowGeometry window_geometry(WindowId id);
 bool window_is_mapped(WindowId id);
 SizeHints window_size_hints(WindowId id);
 
+// The picture a window gives the window system for its task bar and
+// switcher (the first one of _NET_WM_ICON), pixels 0xAARRGGBB row by row.
+struct WindowIcon {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> argb;
+};
+// nullopt when the window gives none.
+std::optional<WindowIcon> window_icon(WindowId id);
+
 // The desktop's X resources (RESOURCE_MANAGER on the root window), set as
 // xrdb sets them: a program reads them when it connects.
 void set_x_resources(const std::string& text);

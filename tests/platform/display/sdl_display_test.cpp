@@ -129,6 +129,18 @@ TEST_F(SdlDisplayTest, WindowHasTheGivenTitlePlaceAndSize) {
         << "got " << g.x << ", " << g.y << ", " << g.width << " x " << g.height;
 }
 
+TEST_F(SdlDisplayTest, TheWindowGivesTheWindowSystemItsIcon) {
+    // Every pixel differs, and so does its opacity.
+    std::vector<std::uint32_t> argb(16 * 12);
+    for (std::size_t i = 0; i < argb.size(); ++i) argb[i] = static_cast<std::uint32_t>(i * 0x01020304u + 0x10203040u);
+    display->set_icon(argb, 16, 12);
+    const auto icon = test_support::window_icon(show());
+    ASSERT_TRUE(icon) << "the window has no _NET_WM_ICON";
+    EXPECT_EQ(icon->width, 16);
+    EXPECT_EQ(icon->height, 12);
+    EXPECT_EQ(icon->argb, argb);
+}
+
 TEST_F(SdlDisplayTest, WindowCannotBeResized) {
     const auto hints = test_support::window_size_hints(show());
     const std::pair size{kSpec.width, kSpec.height};

@@ -1,0 +1,43 @@
+// Makes the program's icons from the sample ship: the desktop's icons in
+// two sizes, and the window's icon as a C++ header for the program.
+//
+// Usage: make_icons <icon-folder> <header-file>
+//   writes sprite-demo-48.png and sprite-demo-256.png into the folder.
+// Exit status: 0 on success, 1 when a file cannot be written, 2 on misuse.
+
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "atomic_file.h"
+#include "icon_art.h"
+#include "ship_art.h"
+
+namespace {
+
+// The sizes of the desktop's icons; the window's icon is the first.
+constexpr int kIconSides[] = {48, 256};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::cerr << "usage: make_icons <icon-folder> <header-file>\n";
+        return 2;
+    }
+    const std::filesystem::path folder = argv[1];
+    const std::filesystem::path header = argv[2];
+    try {
+        const assets::RgbImage ship = assets::paint_ship();
+        for (const int side : kIconSides)
+            assets::write_file_atomically(folder / ("sprite-demo-" + std::to_string(side) + ".png"),
+                                          assets::encode_png(assets::icon_from_sprite(ship, side)));
+        const std::string text = assets::icon_header(assets::icon_from_sprite(ship, kIconSides[0]));
+        assets::write_file_atomically(header, std::vector<std::uint8_t>(text.begin(), text.end()));
+    } catch (const std::exception& error) {
+        std::cerr << "make_icons: " << error.what() << '\n';
+        return 1;
+    }
+    return 0;
+}
