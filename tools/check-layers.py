@@ -33,6 +33,8 @@ LAYERS = {
     "tests/support": (["tests/support"], ["raster"]),
     "tests/e2e": (["tests/e2e"], ["form", "tests/support"]),
     "tests/assets": (["tests/assets"], ["tests/support"]),
+    # The installed program and its package, tested from outside.
+    "tests/install": (["tests/install"], ["tests/support"]),
 }
 
 # Libraries that only some layers talk to; their tests may include them too.

@@ -10,9 +10,11 @@ run_packages=(g++ cmake make pkg-config libsdl2-dev libsdl2-ttf-dev libx11-dev l
 # are for the fuzzer and the sanitizer run; python3 runs the layer check;
 # python3-pil and imagemagick are the outside decoders the picture loader is
 # checked against; openbox is the window manager the window's centring is
-# checked under.
+# checked under. dpkg-dev (dpkg-shlibdeps) and file are what cpack needs to
+# make the Debian package; lintian, desktop-file-utils, appstream and man-db
+# check it.
 test_packages=(libgtest-dev libbenchmark-dev xvfb xdotool x11-apps x11-utils clang libclang-rt-14-dev llvm-14
-  python3 python3-pil imagemagick openbox)
+  python3 python3-pil imagemagick openbox dpkg-dev file lintian desktop-file-utils appstream man-db)
 
 packages=("${run_packages[@]}")
 if [ "${1:-run}" = test ]; then packages+=("${test_packages[@]}"); fi
