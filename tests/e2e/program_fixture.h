@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/picture/picture_file.h"
 #include "platform/raster/bitmap.h"
@@ -72,11 +73,11 @@ private:
     test_support::TempFolder folder_;
 };
 
-// A running program whose window has appeared.
+// A running program whose window has appeared, started with `args`.
 class RunningProgram {
 public:
-    explicit RunningProgram(const ProgramFolder& f)
-        : program_({f.program()}, {{"LC_ALL", "C.UTF-8"}}) {
+    explicit RunningProgram(const ProgramFolder& f, const std::vector<std::string>& args = {})
+        : program_(command(f, args), {{"LC_ALL", "C.UTF-8"}}) {
         window_ = test_support::wait_for_window(kTitle, std::chrono::seconds(10));
     }
     bool has_window() const { return window_.has_value(); }
@@ -91,6 +92,12 @@ public:
     }
 
 private:
+    static std::vector<std::string> command(const ProgramFolder& f, const std::vector<std::string>& args) {
+        std::vector<std::string> argv{f.program()};
+        argv.insert(argv.end(), args.begin(), args.end());
+        return argv;
+    }
+
     test_support::Program program_;
     std::optional<test_support::WindowId> window_;
 };

@@ -1,8 +1,9 @@
 // The real program in a real window under a private X server, driven with
-// real mouse events and read back from screenshots.
+// real mouse and key events and read back from screenshots.
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <thread>
 
 #include "tests/e2e/program_fixture.h"
@@ -48,6 +49,16 @@ protected:
         return std::nullopt;
     }
 
+    // Whether the right arrow looks as it does now, raised. A press shows at
+    // once as its pressed look, and a release as the raised look again,
+    // drawn by the handlers that start and stop the timer: so the screen
+    // tells when the program has taken each of them.
+    std::function<bool()> right_arrow_raised(const RunningProgram& p) const {
+        const platform::Bitmap raised = crop(screenshot(), p.geometry(), kRightArrow);
+        return [&p, raised] { return differences(crop(screenshot(), p.geometry(), kRightArrow), raised) == 0; };
+    }
+
+    static constexpr platform::Rect kRightArrow{96, 252, 33, 33};
     ProgramFolder folder;
     platform::Bitmap world;
     platform::Bitmap ship;
@@ -99,14 +110,8 @@ TEST_F(ProgramTest, HoldingAnArrowMovesTheSpriteThenScrollsAndReleasingStops) {
     RunningProgram p(folder);
     ASSERT_TRUE(p.has_window()) << p.process().err();
     ASSERT_TRUE(view_shows(p, 337, 294, 155, 70));
-    // The right arrow, as it looks raised. A press shows at once as its
-    // pressed look, and a release as the raised look again, drawn by the
-    // handlers that start and stop the timer: so the screen tells when the
-    // program has taken each of them.
-    const platform::Rect arrow{96, 252, 33, 33};
-    const platform::Bitmap raised = crop(screenshot(), p.geometry(), arrow);
-    const auto arrow_is_raised = [&] { return differences(crop(screenshot(), p.geometry(), arrow), raised) == 0; };
-    const auto [rx, ry] = p.at(arrow.x + 16, arrow.y + 16);
+    const auto arrow_is_raised = right_arrow_raised(p);
+    const auto [rx, ry] = p.at(kRightArrow.x + 16, kRightArrow.y + 16);
     test_support::mouse_move(rx, ry);
     test_support::mouse_down(1);
     ASSERT_TRUE(eventually([&] { return !arrow_is_raised(); })) << "the arrow never looked pressed";
@@ -150,6 +155,74 @@ TEST_F(ProgramTest, UncoveringTheWindowRepaintsTheWorldWithTheSprite) {
             << "the covering window never appeared";
     }
     EXPECT_TRUE(view_shows(p, 337, 294, 155, 70));
+}
+
+// An arrow key holds the arrow button down as the left mouse button does:
+// the button looks pressed and the sprite moves until the key comes up.
+// Escape closes the window and ends the program.
+TEST_F(ProgramTest, HoldingAnArrowKeyMovesTheSpriteAndEscapeCloses) {
+    RunningProgram p(folder);
+    ASSERT_TRUE(p.has_window()) << p.process().err();
+    ASSERT_TRUE(view_shows(p, 337, 294, 155, 70));
+    const auto arrow_is_raised = right_arrow_raised(p);
+    test_support::key_down("Right");
+    ASSERT_TRUE(eventually([&] { return !arrow_is_raised(); })) << "the arrow never looked pressed";
+    std::this_thread::sleep_for(300ms);  // held, through the key's auto-repeat too
+    test_support::key_up("Right");
+    ASSERT_TRUE(eventually(arrow_is_raised)) << "the arrow never looked raised again";
+    const platform::Bitmap after_release = view_now(p);
+    const auto moved = find_box_and_offset(after_release);
+    ASSERT_TRUE(moved) << "the view shows neither the world nor the sprite where they should be";
+    EXPECT_GT(moved->first, 155) << "the sprite moved right";
+    EXPECT_EQ(moved->second, 337) << "a short hold does not scroll";
+    std::this_thread::sleep_for(360ms);
+    EXPECT_EQ(differences(view_now(p), after_release), 0) << "released, nothing moves";
+
+    test_support::key_tap("Escape");
+    const test_support::ProgramResult r = p.process().wait(10s);
+    EXPECT_FALSE(r.timed_out) << "Escape did not end the program";
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_FALSE(test_support::window_is_mapped(p.window())) << "the window is still there";
+}
+
+// The key and the left button on the same arrow hold it once: letting go of
+// the mouse while the key is down leaves the arrow pressed and the sprite
+// moving, and the key's release ends it.
+TEST_F(ProgramTest, AKeyAndTheMouseOnOneArrowHoldItTogether) {
+    RunningProgram p(folder);
+    ASSERT_TRUE(p.has_window()) << p.process().err();
+    ASSERT_TRUE(view_shows(p, 337, 294, 155, 70));
+    const auto arrow_is_raised = right_arrow_raised(p);
+    test_support::key_down("Right");
+    ASSERT_TRUE(eventually([&] { return !arrow_is_raised(); }));
+    const auto [rx, ry] = p.at(kRightArrow.x + 16, kRightArrow.y + 16);
+    test_support::mouse_move(rx, ry);
+    test_support::mouse_down(1);
+    test_support::mouse_up(1);
+    std::this_thread::sleep_for(300ms);  // a pause with the key still down
+    EXPECT_FALSE(arrow_is_raised()) << "the mouse's release let the arrow up while the key held it";
+    const platform::Bitmap before = view_now(p);
+    EXPECT_TRUE(eventually([&] { return differences(view_now(p), before) > 0; })) << "the sprite stopped";
+    test_support::key_up("Right");
+    EXPECT_TRUE(eventually(arrow_is_raised)) << "the arrow never looked raised again";
+}
+
+// The window gives the desktop the ship as its icon: 48 x 48, each third
+// pixel one of the ship's, its key colour transparent.
+TEST_F(ProgramTest, TheWindowsIconIsTheShip) {
+    RunningProgram p(folder);
+    ASSERT_TRUE(p.has_window()) << p.process().err();
+    const auto icon = test_support::window_icon(p.window());
+    ASSERT_TRUE(icon) << "the window has no icon";
+    ASSERT_EQ(icon->width, 48);
+    ASSERT_EQ(icon->height, 48);
+    for (int y = 0; y < 48; y += 3)
+        for (int x = 0; x < 48; x += 3) {
+            const platform::Color c = ship.pixel(x * 2 / 3, y * 2 / 3);  // 0x00BBGGRR
+            const std::uint32_t want = c == 0x00FF0000 ? 0u
+                                                       : 0xFF000000u | (c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF);
+            ASSERT_EQ(icon->argb[static_cast<std::size_t>(y * 48 + x)], want) << "at " << x << ", " << y;
+        }
 }
 
 }  // namespace
