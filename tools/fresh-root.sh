@@ -7,6 +7,10 @@
 # program and shows its window, then runs the test command (tools/test.sh)
 # the given number of times (once unless told). Whatever the commands do not
 # install themselves is missing there, so a missing install step fails here.
+# Last, it makes the Debian package of the test command's build (cpack),
+# installs it with apt-get as a user installs a downloaded package, and
+# checks that the installed command, started from the root folder, answers
+# --version with the package's version and shows its window.
 #
 # Needs root (chroot, mounts) and Debian's package registry. The bare base
 # root is kept between runs (rebuilt when a week old), and so are the
@@ -70,19 +74,28 @@ read -r _ xvfb_pid <&3
 read -r display_number <&3
 display=:$display_number
 
+# Waits, up to the given seconds, while the process $1 runs, until the
+# program's window is on the screen; then ends the process. Says whether
+# the window came.
+window_shown() {
+  local pid=$1 limit=$2 begun window=""
+  begun=$(date +%s)
+  while [ -z "$window" ] && kill -0 "$pid" 2>/dev/null && [ $(($(date +%s) - begun)) -lt "$limit" ]; do
+    window=$(in_root DISPLAY="$display" xdotool search --onlyvisible --classname sprite-demo 2>/dev/null | head -n 1) || true
+    [ -n "$window" ] || sleep 0.5
+  done
+  kill "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+  [ -n "$window" ]
+}
+
 start=$(date +%s)
-in_root DISPLAY="$display" bash -c 'cd /home/project && exec tools/run.sh' >"$root/tmp/run.log" 2>&1 &
-run_pid=$!
-window=""
-while [ -z "$window" ] && kill -0 "$run_pid" 2>/dev/null && [ $(($(date +%s) - start)) -lt 900 ]; do
-  window=$(in_root DISPLAY="$display" xdotool search --onlyvisible --classname sprite-demo 2>/dev/null | head -n 1) || true
-  [ -n "$window" ] || sleep 0.5
-done
-run_seconds=$(($(date +%s) - start))
 # run.sh execs the program once it is built, so the process is the program.
-kill "$run_pid" 2>/dev/null || true
-wait "$run_pid" 2>/dev/null || true
-if [ -z "$window" ]; then
+in_root DISPLAY="$display" bash -c 'cd /home/project && exec tools/run.sh' >"$root/tmp/run.log" 2>&1 &
+shown=yes
+window_shown $! 900 || shown=""
+run_seconds=$(($(date +%s) - start))
+if [ -z "$shown" ]; then
   tail -n 20 "$root/tmp/run.log" >&2
   echo "run command: no window after $run_seconds s on a fresh root" >&2
   exit 1
@@ -98,3 +111,29 @@ for ((i = 1; i <= repetitions; i++)); do
   fi
   echo "test command: passed in $(($(date +%s) - start)) s on a fresh root: $(tail -n 1 "$root/tmp/test.log")"
 done
+
+# The package, as a user installs and starts it: from the test command's
+# release build, installed with apt-get, started by its name from the root
+# folder with the PATH of a user's session (which holds /usr/games).
+start=$(date +%s)
+user_path=/usr/local/bin:/usr/bin:/bin:/usr/local/games:/usr/games
+if ! in_root bash -c 'cd /home/project/build && cpack -G DEB -B /tmp/package' >"$root/tmp/package.log" 2>&1 ||
+  ! in_root DEBIAN_FRONTEND=noninteractive bash -c 'cd /tmp/package && apt-get install -y -qq ./sprite-demo_*.deb' \
+    >>"$root/tmp/package.log" 2>&1; then
+  tail -n 20 "$root/tmp/package.log" >&2
+  echo "package: could not be made or installed on a fresh root" >&2
+  exit 1
+fi
+package_version=$(in_root dpkg-query -W -f='${Version}' sprite-demo)
+version_line=$(in_root PATH="$user_path" bash -c 'cd / && sprite-demo --version' | head -n 1) || true
+if [ "$version_line" != "sprite-demo $package_version" ]; then
+  echo "package: sprite-demo --version says \"$version_line\", not the package's version $package_version" >&2
+  exit 1
+fi
+in_root PATH="$user_path" DISPLAY="$display" bash -c 'cd / && exec sprite-demo' >"$root/tmp/installed.log" 2>&1 &
+if ! window_shown $! 60; then
+  cat "$root/tmp/installed.log" >&2
+  echo "package: the installed sprite-demo showed no window" >&2
+  exit 1
+fi
+echo "package: sprite-demo $package_version installed with apt-get and showed its window after $(($(date +%s) - start)) s"
