@@ -68,7 +68,7 @@ private:
 
     SDL_Window* window_ = nullptr;
     int scale_ = 1;
-    std::vector<std::uint8_t> scaled_row_;  // one row of a block, in the screen's format
+    std::vector<std::uint8_t> scaled_row_;  // a row of the frame in the screen's format, before widening
     std::vector<std::uint32_t> icon_;
     int icon_width_ = 0;
     int icon_height_ = 0;
