@@ -98,6 +98,9 @@ int unscaled(int position, int scale) {
     return position >= 0 ? position / scale : -((-position + scale - 1) / scale);
 }
 
+// A length on the screen's pixels in the window's own, to the nearest.
+int nearest_unscaled(int length, int scale) { return (length + scale / 2) / scale; }
+
 std::optional<DisplayEvent> window_event(const SDL_WindowEvent& e) {
     switch (e.event) {
         case SDL_WINDOWEVENT_EXPOSED:
@@ -162,6 +165,10 @@ Insets SdlDisplay::frame() const {
     // asked to be.
     Insets in;
     if (window_ && SDL_GetWindowBordersSize(window_, &in.top, &in.left, &in.bottom, &in.right) != 0) return {};
+    // The frame is the window manager's, in the screen's pixels; the form
+    // measures it in the window's own, to the nearest.
+    if (scale_ > 1) in = {nearest_unscaled(in.left, scale_), nearest_unscaled(in.top, scale_),
+                          nearest_unscaled(in.right, scale_), nearest_unscaled(in.bottom, scale_)};
     return in;
 }
 

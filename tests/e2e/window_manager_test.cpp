@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "tests/e2e/program_fixture.h"
 
@@ -37,22 +38,34 @@ bool window_manager_running() {
     return r.out.find("window id") != std::string::npos;
 }
 
-class UnderAWindowManager : public test_support::XvfbTest {};
+class UnderAWindowManager : public test_support::XvfbTest {
+protected:
+    // Starts openbox on a server of the test's own, of `dpi`, and the
+    // program under it, and waits for the frame openbox gives the window.
+    void start(int dpi) {
+        server.emplace(dpi);
+        openbox.emplace(std::vector<std::string>{"openbox", "--sm-disable"},
+                        test_support::Environment{{"HOME", home.path()}, {"XDG_CONFIG_HOME", home.path()},
+                                                  {"XDG_CACHE_HOME", home.path()}});
+        ASSERT_TRUE(eventually(window_manager_running, 10s)) << "openbox did not start: " << openbox->err();
+        folder.use_sample_bitmaps();
+        program.emplace(folder);
+        ASSERT_TRUE(program->has_window()) << program->process().err();
+        ASSERT_TRUE(eventually([&] { return (in = frame_extents(program->window())).has_value(); }))
+            << "the window manager gave no frame";
+    }
+
+    std::optional<test_support::Xvfb> server;
+    const test_support::TempFolder home;
+    std::optional<test_support::Program> openbox;
+    ProgramFolder folder;
+    std::optional<RunningProgram> program;
+    std::optional<Frame> in;
+};
 
 TEST_F(UnderAWindowManager, TheOuterFrameIsCentredOnTheScreen) {
-    std::optional<test_support::Xvfb> server(std::in_place);
-    const test_support::TempFolder home;
-    test_support::Program openbox({"openbox", "--sm-disable"}, {{"HOME", home.path()}, {"XDG_CONFIG_HOME", home.path()},
-                                                                {"XDG_CACHE_HOME", home.path()}});
-    ASSERT_TRUE(eventually(window_manager_running, 10s)) << "openbox did not start: " << openbox.err();
-
-    ProgramFolder folder;
-    folder.use_sample_bitmaps();
-    RunningProgram p(folder);
-    ASSERT_TRUE(p.has_window()) << p.process().err();
-    std::optional<Frame> in;
-    ASSERT_TRUE(eventually([&] { return (in = frame_extents(p.window())).has_value(); }))
-        << "the window manager gave no frame";
+    ASSERT_NO_FATAL_FAILURE(start(test_support::Xvfb::kDpi));
+    RunningProgram& p = *program;
     EXPECT_GT(in->top, 0) << "openbox's frame has a title bar";
 
     // Centred as start-up's formula centres it, in twips: halves of a pixel
@@ -72,6 +85,26 @@ TEST_F(UnderAWindowManager, TheOuterFrameIsCentredOnTheScreen) {
     const platform::Bitmap ship = platform::read_bitmap_file(folder.folder().file("ship01.bmp"));
     const platform::Bitmap want = expected_view(world, ship, 337, 294, 155, 70);
     EXPECT_TRUE(eventually([&] { return differences(crop(test_support::screenshot(), p.geometry(), kView), want) == 0; }));
+}
+
+// On a screen of twice the density the window manager's frame, in the
+// screen's pixels, is measured in the window's own: the frame is centred to
+// within what rounding it to those, and placing the window in them, can
+// take, one window pixel (two of the screen's) each way.
+TEST_F(UnderAWindowManager, TheOuterFrameIsCentredOnAScreenOfTwiceTheDensity) {
+    ASSERT_NO_FATAL_FAILURE(start(192));
+    RunningProgram& p = *program;
+    const auto centred = [&] {
+        const auto g = p.geometry();
+        const int outer_w = g.width + in->left + in->right;
+        const int outer_h = g.height + in->top + in->bottom;
+        return g.width == 2 * 386 && g.height == 2 * 342 &&
+               std::abs(2 * (g.x - in->left) - (test_support::Xvfb::kScreenWidth - outer_w)) <= 2 * 2 &&
+               std::abs(2 * (g.y - in->top) - (test_support::Xvfb::kScreenHeight - outer_h)) <= 2 * 2;
+    };
+    EXPECT_TRUE(eventually(centred)) << "client area at " << p.geometry().x << ", " << p.geometry().y << ", "
+                                     << p.geometry().width << " x " << p.geometry().height << " in a frame of "
+                                     << in->left << "/" << in->top << "/" << in->right << "/" << in->bottom;
 }
 
 }  // namespace
