@@ -6,6 +6,8 @@
 set -euo pipefail
 
 run_packages=(g++ cmake make pkg-config libsdl2-dev libsdl2-ttf-dev libx11-dev libpng-dev libfontconfig-dev fonts-arphic-uming)
+# python3-fonttools cuts the page's copy of the caption face down.
+web_packages=(python3 python3-fonttools)
 # clang, its runtime and llvm-14 (llvm-cov, llvm-profdata, llvm-symbolizer)
 # are for the fuzzer and the sanitizer run; python3 runs the layer check;
 # python3-pil and imagemagick are the outside decoders the picture loader is
@@ -17,7 +19,11 @@ test_packages=(libgtest-dev libbenchmark-dev xvfb xdotool x11-apps x11-utils cla
   python3 python3-pil imagemagick openbox dpkg-dev file lintian desktop-file-utils appstream man-db)
 
 packages=("${run_packages[@]}")
-if [ "${1:-run}" = test ]; then packages+=("${test_packages[@]}"); fi
+case "${1:-run}" in
+  run) ;;
+  test) packages+=("${web_packages[@]}" "${test_packages[@]}") ;;
+  *) echo "usage: tools/install-deps.sh [run | test]" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,14 +1,15 @@
 #include "platform/text/caption_font.h"
 
 #include <SDL_ttf.h>
-#include <fontconfig/fontconfig.h>
 
 #include <algorithm>
 #include <cassert>
 #include <cmath>
-#include <iostream>
+#include <cstdio>
 #include <map>
 #include <optional>
+
+#include "platform/text/face_source.h"
 
 namespace platform {
 
@@ -23,81 +24,6 @@ std::string_view language_for_charset(int charset) {
 }
 
 namespace {
-
-// The face's name in the program's configuration, and the families that
-// stand for it: the Traditional Chinese captions ask for it by its Chinese
-// name, and some descriptions give the English one.
-constexpr const char* kFaceAliases[] = {"新細明體", "PMingLiU"};
-
-// The configuration: the font folders, the machine's font caches (written by
-// fc-cache when fonts are installed) and the user's for what those lack, the
-// aliases, and a font filter that accepts the caption face and rejects every
-// other face, so that no other installed font can be matched in its place.
-std::string config_xml(const std::vector<std::string>& folders) {
-    std::string xml =
-        "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n<fontconfig>\n";
-    for (const std::string& folder : folders) xml += "  <dir>" + folder + "</dir>\n";
-    xml += "  <cachedir>/var/cache/fontconfig</cachedir>\n  <cachedir prefix=\"xdg\">fontconfig</cachedir>\n";
-    for (const char* alias : kFaceAliases)
-        xml += std::string("  <match target=\"pattern\"><test name=\"family\"><string>") + alias +
-               "</string></test><edit name=\"family\" mode=\"prepend\" binding=\"strong\"><string>" +
-               FontLibrary::kFaceFamily + "</string></edit></match>\n";
-    xml += std::string("  <selectfont>\n    <acceptfont><pattern><patelt name=\"family\"><string>") +
-           FontLibrary::kFaceFamily +
-           "</string></patelt></pattern></acceptfont>\n    <rejectfont><pattern/></rejectfont>\n  </selectfont>\n"
-           "</fontconfig>\n";
-    return xml;
-}
-
-// What fontconfig chose: the face to open and whether it is bold itself.
-struct MatchedFace {
-    std::string file;
-    int index = 0;
-    bool is_bold = false;
-};
-
-void add_language(FcPattern* pattern, const std::string& language) {
-    FcLangSet* languages = FcLangSetCreate();
-    FcLangSetAdd(languages, reinterpret_cast<const FcChar8*>(language.c_str()));
-    FcPatternAddLangSet(pattern, FC_LANG, languages);
-    FcLangSetDestroy(languages);
-}
-
-std::optional<MatchedFace> read_match(FcPattern* match) {
-    FcChar8* file = nullptr;
-    if (FcPatternGetString(match, FC_FILE, 0, &file) != FcResultMatch) return std::nullopt;
-    MatchedFace face{reinterpret_cast<const char*>(file), 0, false};
-    FcPatternGetInteger(match, FC_INDEX, 0, &face.index);
-    // A regular face matched for a bold request comes back marked bold and
-    // "embolden": fontconfig leaves the emboldening to the renderer.
-    int weight = FC_WEIGHT_REGULAR;
-    FcBool embolden = FcFalse;
-    FcPatternGetInteger(match, FC_WEIGHT, 0, &weight);
-    FcPatternGetBool(match, FC_EMBOLDEN, 0, &embolden);
-    face.is_bold = weight >= FC_WEIGHT_BOLD && !embolden;
-    return face;
-}
-
-// Asks fontconfig the way every toolkit does, but of the program's own
-// configuration: the request, its substitutions (the aliases), the defaults,
-// then the best match among the faces it accepts.
-std::optional<MatchedFace> match_face(FcConfig* config, const std::string& family, double points, bool bold,
-                                      const std::string& language) {
-    FcPattern* pattern = FcPatternCreate();
-    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
-    FcPatternAddDouble(pattern, FC_SIZE, points);
-    FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-    if (!language.empty()) add_language(pattern, language);
-    FcConfigSubstitute(config, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
-    FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(config, pattern, &result);
-    FcPatternDestroy(pattern);
-    if (!match) return std::nullopt;
-    const auto face = read_match(match);
-    FcPatternDestroy(match);
-    return face;
-}
 
 // One channel of `over` blended onto `under` with coverage `alpha` (0..255).
 int blend(int under, int over, int alpha) { return (over * alpha + under * (255 - alpha) + 127) / 255; }
@@ -135,57 +61,45 @@ private:
     std::string file_;
 };
 
-struct FontLibrary::Config {
-    FcConfig* fc = nullptr;
-    ~Config() {
-        if (fc) FcConfigDestroy(fc);
-    }
-};
-
 FontLibrary& FontLibrary::program() {
+#ifdef __EMSCRIPTEN__
+    static FontLibrary library = of_face_file(kPageFaceFile);
+#else
     static FontLibrary library({kFontFolder});
+#endif
     return library;
 }
 
-FontLibrary::FontLibrary(std::vector<std::string> folders) : config_(std::make_unique<Config>()) {
-    // The configuration is parsed from memory, so the machine's own (and the
-    // cost of loading it) never comes into it. A configuration that cannot
-    // be made leaves the library without fonts; find() then says so.
-    config_->fc = FcConfigCreate();
-    if (config_->fc &&
-        !(FcConfigParseAndLoadFromMemory(config_->fc, reinterpret_cast<const FcChar8*>(config_xml(folders).c_str()),
-                                         FcTrue) &&
-          FcConfigBuildFonts(config_->fc))) {
-        FcConfigDestroy(config_->fc);
-        config_->fc = nullptr;
-    }
-}
+FontLibrary::FontLibrary(std::unique_ptr<FaceSource> source) : source_(std::move(source)) {}
 
 FontLibrary::~FontLibrary() = default;
 
 void FontLibrary::report_missing(const std::string& why) {
     if (reported_) return;
     reported_ = true;
-    std::cerr << "sprite-demo: no caption font: " << why << "; buttons are drawn without captions\n";
+    // stdio rather than iostreams: in the browser build iostreams would bring
+    // a tenth of the page's code for this one line.
+    std::fprintf(stderr, "sprite-demo: no caption font: %s; buttons are drawn without captions\n", why.c_str());
 }
 
 std::shared_ptr<CaptionFont> FontLibrary::find(const std::string& family, double points, bool bold,
                                                const std::string& language, int dpi) {
-    // Absent fonts are cached too, so fontconfig is asked once per request.
+    // Absent fonts are cached too, so the face's source is asked once per
+    // request.
     const std::string key = family + '\n' + std::to_string(points) + '\n' + (bold ? "bold" : "regular") + '\n' +
                             language + '\n' + std::to_string(dpi);
     if (const auto hit = cache_.find(key); hit != cache_.end()) return hit->second;
     std::shared_ptr<CaptionFont>& font = cache_[key];
 
-    const auto match = config_->fc ? match_face(config_->fc, family, points, bold, language) : std::nullopt;
+    std::string why;
+    const auto match = source_->match(family, points, bold, language, why);
     if (!match) {
-        report_missing(std::string(kFaceFamily) + " (package fonts-arphic-uming) is not installed");
+        report_missing(why);
         return font;
     }
     // The size is given in pixels (at 72 dpi a point is a pixel), so that a
     // fractional point size such as 9.75 still gets its exact pixel size.
     const int pixels = std::max(1, static_cast<int>(std::lround(points * dpi / 72.0)));
-    std::string why;
     auto face = CaptionFont::Face::open(*match, pixels, bold, why);
     if (!face)
         report_missing(why);

@@ -20,24 +20,34 @@ namespace platform {
 std::string_view language_for_charset(int charset);
 
 class CaptionFont;
+class FaceSource;
 
-// Where caption fonts come from: a fontconfig configuration of the program's
-// own, separate from the machine's, whose only face is AR PL UMing TW (the
-// fonts-arphic-uming collection). Every request, whatever family it names,
-// gets that face, so captions are the same pixels on every machine whatever
-// other fonts are installed; "新細明體" and "PMingLiU" map to it by name.
-// Fonts are shared and cached by their request; use them from one thread.
+// Where caption fonts come from. On the desktop: a fontconfig configuration
+// of the program's own, separate from the machine's, whose only face is AR PL
+// UMing TW (the fonts-arphic-uming collection). Every request, whatever family
+// it names, gets that face, so captions are the same pixels on every machine
+// whatever other fonts are installed; "新細明體" and "PMingLiU" map to it by
+// name. In the browser, where there is no fontconfig, the page carries the
+// same face as a file of its own, cut down to the characters the captions use,
+// and every request gets that file. Fonts are shared and cached by their
+// request; use them from one thread.
 class FontLibrary {
 public:
     // The folders searched for the face, and the family it is known by.
     static constexpr const char* kFontFolder = "/usr/share/fonts";
     static constexpr const char* kFaceFamily = "AR PL UMing TW";
+    // Where the web page puts its copy of the face.
+    static constexpr const char* kPageFaceFile = "/fonts/caption-face.ttf";
 
-    // The program's library, searching kFontFolder.
+    // The program's library: on the desktop searching kFontFolder, in the
+    // browser the file kPageFaceFile.
     static FontLibrary& program();
 
-    // A library that looks for the face in `folders` only.
+    // A library that looks for the face in `folders` only, through
+    // fontconfig (desktop builds).
     explicit FontLibrary(std::vector<std::string> folders);
+    // A library whose one face is the first face of the file at `path`.
+    static FontLibrary of_face_file(std::string path);
     ~FontLibrary();
     FontLibrary(const FontLibrary&) = delete;
     FontLibrary& operator=(const FontLibrary&) = delete;
@@ -45,16 +55,16 @@ public:
     // The caption face at `points` on a `dpi` screen, emboldened when `bold`
     // is asked for (the face has no bold of its own). `language` ("zh-tw",
     // or "" for none) is passed on to fontconfig's choice. Returns null when
-    // the face is not installed or cannot be opened, and then says so once,
-    // in one line on standard error.
+    // the face is not there or cannot be opened, and then says so once, in
+    // one line on standard error.
     std::shared_ptr<CaptionFont> find(const std::string& family, double points, bool bold,
                                       const std::string& language, int dpi);
 
 private:
-    struct Config;
+    explicit FontLibrary(std::unique_ptr<FaceSource> source);
     void report_missing(const std::string& why);
 
-    std::unique_ptr<Config> config_;
+    std::unique_ptr<FaceSource> source_;
     std::map<std::string, std::shared_ptr<CaptionFont>> cache_;
     bool reported_ = false;
 };

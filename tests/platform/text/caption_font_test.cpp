@@ -101,6 +101,45 @@ TEST(FontLibrary, AFolderOfOtherFontsOffersNoneOfThem) {
     EXPECT_NE(testing::internal::GetCapturedStderr(), "");
 }
 
+// The web page's copy of the face: cut down to the captions' characters, it
+// must still draw them exactly as the installed face does, at every size a
+// caption can be drawn at (the face's embedded bitmaps from 11 to 16 pixels,
+// its outlines beyond), in both weights and in a box of either parity.
+TEST(FontLibrary, ThePagesCopyOfTheFaceDrawsTheCaptionsAsTheInstalledFaceDoes) {
+    platform::FontLibrary page = platform::FontLibrary::of_face_file(SPRITE_DEMO_CAPTION_FACE);
+    for (const double points : {9.0, 12.0, 18.0})
+        for (const bool bold : {true, false}) {
+            const auto installed = CaptionFont::find("新細明體", points, bold, "zh-tw");
+            const auto copy = page.find("新細明體", points, bold, "zh-tw", CaptionFont::kScreenDpi);
+            ASSERT_NE(installed, nullptr);
+            ASSERT_NE(copy, nullptr);
+            EXPECT_EQ(copy->family_name(), "AR PL UMing TW");
+            EXPECT_EQ(copy->line_height(), installed->line_height());
+            for (const char* arrow : {"←", "↑", "→", "↓"}) {
+                SCOPED_TRACE(std::string(arrow) + " at " + std::to_string(points) + (bold ? " points, bold" : " points"));
+                EXPECT_EQ(copy->text_width(arrow), installed->text_width(arrow));
+                for (const Rect box : {Rect{2, 2, 29, 29}, Rect{3, 3, 28, 28}}) {
+                    Bitmap want(40, 40), got(40, 40);
+                    want.fill(platform::kButtonFace);
+                    got.fill(platform::kButtonFace);
+                    installed->draw_centred(want, box, arrow, platform::kBlack);
+                    copy->draw_centred(got, box, arrow, platform::kBlack);
+                    EXPECT_TRUE(got == want) << "in a box " << box.w << " wide";
+                }
+            }
+        }
+}
+
+TEST(FontLibrary, WithoutThePagesFaceFileThereIsNoFontAndOneLineSaysSo) {
+    platform::FontLibrary library = platform::FontLibrary::of_face_file("/nonexistent/caption-face.ttf");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(library.find("新細明體", 9, true, "zh-tw", 96), nullptr);
+    EXPECT_EQ(library.find("新細明體", 12, false, "zh-tw", 96), nullptr);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said.rfind("sprite-demo: no caption font: /nonexistent/caption-face.ttf: ", 0), 0u) << said;
+    EXPECT_EQ(said.find('\n'), said.size() - 1) << "one line: " << said;
+}
+
 TEST(CaptionFont, ArrowsAreDrawnInsideTheBoxAndDistinct) {
     const auto font = button_font();
     ASSERT_NE(font, nullptr);
