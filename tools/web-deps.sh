@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the libraries that a WebAssembly build of the program links against:
-# SDL2, FreeType and SDL2_ttf as static wasm libraries, compiled with Debian's
-# emscripten package from Debian's own source packages.
+# SDL2, FreeType, HarfBuzz and SDL2_ttf as static wasm libraries, compiled with
+# Debian's emscripten package from Debian's own source packages.
 #
 #   tools/web-deps.sh          build what is missing; the last line of stdout
 #                              is the install prefix
@@ -15,15 +15,17 @@
 #                     versions now (otherwise done when the index is 7 days old)
 #
 # Next to the prefix (in its parent folder) it keeps:
-#   emcache-<emscripten version>/  a writable copy of emscripten's cache
-#                                  (Debian's under /usr/share is frozen)
 #   web-deps-apt/                  a private apt source list, index and cache
 #                                  with deb-src lines mirroring the system's
 #                                  Debian sources; /etc/apt and the system's
 #                                  apt state are only read, never written
+#   sdl2-checks-<versions>.cmake   the answers of SDL's configure checks (see
+#                                  build_sdl2)
 # The prefix holds lib/ include/ lib/pkgconfig/ lib/cmake/, web-env.sh (to be
-# sourced before emcc/emcmake: EM_CACHE and friends) and logs/ of the build.
-# Nothing is downloaded but Debian packages: emscripten's ports are not used.
+# sourced before emcc/emcmake: NODE_PATH and friends) and logs/ of the build.
+# Nothing is downloaded but Debian packages: emscripten's ports are not used,
+# and its cache stays Debian's frozen one, which holds every library variant
+# these builds and the program's link use.
 set -euo pipefail
 
 die() { echo "web-deps: error: $*" >&2; exit 1; }
@@ -91,21 +93,14 @@ for d in "$parent"/web-deps-*; do
   fi
 done
 
-# --- emscripten's cache -------------------------------------------------------
+# --- emscripten ---------------------------------------------------------------
 # Debian ships emscripten with FROZEN_CACHE=True and its cache (prebuilt libc,
-# libc++, ...) under /usr/share. A copy of it with the freeze lifted lets
-# emcc build any library variant that Debian did not prebuild.
-em_cache=$parent/emcache-$emscripten_version
-if [ ! -f "$em_cache/.seeded" ]; then
-  say "copying emscripten's cache to $em_cache"
-  rm -rf "$em_cache" "$em_cache.tmp"
-  cp -a /usr/share/emscripten/cache "$em_cache.tmp" || die "cannot copy /usr/share/emscripten/cache to $em_cache.tmp"
-  rm -rf "$em_cache.tmp/cache.lock" "$em_cache.tmp/ports"
-  touch "$em_cache.tmp/.seeded"
-  mv "$em_cache.tmp" "$em_cache"
-fi
-export EM_CACHE=$em_cache
-export EM_FROZEN_CACHE=       # empty: not frozen
+# libc++, ...) under /usr/share; nothing here needs a variant it lacks. An
+# earlier version of this script kept a writable copy of it (749 MB).
+for d in "$parent"/emcache-*; do
+  if [ -d "$d" ]; then say "removing $d, no longer used"; rm -rf "$d"; fi
+done
+unset EM_CACHE EM_FROZEN_CACHE
 export EMSDK_PYTHON=/usr/bin/python3   # the emcc wrappers run "python3" from PATH otherwise
 # emcc's JS optimizer (at -O1 and up) needs Debian's node-acorn, which lives in
 # /usr/share/nodejs: Debian's node looks there, a node from elsewhere does not.
@@ -128,7 +123,7 @@ if [ "$(id -u)" -eq 0 ]; then
   # The private folders are not readable by apt's _apt download user.
   apt_opts+=(-o "APT::Sandbox::User=root")
 fi
-source_packages=(libsdl2 freetype libsdl2-ttf)
+source_packages=(libsdl2 freetype harfbuzz libsdl2-ttf)
 
 codename=$(sed -n 's/^VERSION_CODENAME=//p' /etc/os-release 2>/dev/null | tr -d '"')
 codename=${codename:-bookworm}
@@ -216,8 +211,10 @@ refresh_versions() {
   mv "$apt_dir/versions.tmp" "$apt_dir/versions"
 }
 
+# The index is read again when a package is new to this script, too.
 if [ "${WEB_DEPS_REFRESH:-0}" = 1 ] || [ ! -s "$apt_dir/versions" ] ||
-   [ -n "$(find "$apt_dir/versions" -mtime +6 2>/dev/null)" ]; then
+   [ -n "$(find "$apt_dir/versions" -mtime +6 2>/dev/null)" ] ||
+   [ "$(awk '{ print $1 }' "$apt_dir/versions" | sort | tr '\n' ' ')" != "$(printf '%s\n' "${source_packages[@]}" | sort | tr '\n' ' ')" ]; then
   say "reading Debian's source index"
   refresh_versions
 fi
@@ -278,11 +275,12 @@ source_dir() {
   echo "$work/$1-$upstream"
 }
 
-# -sUSE_SDL=0 everywhere: by default emcc puts its sysroot's SDL 1 headers on
-# the include path (where e.g. an SDL_image.h would be found) and links its
-# JavaScript SDL 1.
+# Built for size: the page downloads the code, and start-up decodes two
+# bitmaps and draws four captions, no more. -sUSE_SDL=0 everywhere: by
+# default emcc puts its sysroot's SDL 1 headers on the include path (where
+# e.g. an SDL_image.h would be found) and links its JavaScript SDL 1.
 cmake_common=(
-  -DCMAKE_BUILD_TYPE=Release
+  -DCMAKE_BUILD_TYPE=MinSizeRel
   -DCMAKE_C_FLAGS=-sUSE_SDL=0
   -DCMAKE_EXE_LINKER_FLAGS=-sUSE_SDL=0
   "-DCMAKE_INSTALL_PREFIX=$prefix"
@@ -304,13 +302,48 @@ cmake_build() {
   echo "$name: configure $((t1 - t0)) s, compile and install $((SECONDS - t1)) s" >>"$logs/times.txt"
 }
 
+# SDL's configure asks about 160 questions of the compiler (is there strlen,
+# ...), each a link by emcc of about 1.4 s: nearly four minutes. The answers
+# depend on emscripten and SDL alone, so the first configure's are kept beside
+# the prefix and given to later ones as an initial cache.
 build_sdl2() {
-  cmake_build sdl2 "$(source_dir libsdl2)" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF
+  local checks=$parent/sdl2-checks-$emscripten_version-${version[libsdl2]}.cmake seed=()
+  [ -s "$checks" ] && seed=(-C "$checks")
+  cmake_build sdl2 "$(source_dir libsdl2)" "${seed[@]}" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF
+  if [ ${#seed[@]} -eq 0 ]; then
+    sed -nE 's/^((HAVE|LIBC_IS|STDC)_[A-Za-z0-9_]*):INTERNAL=(.*)$/set(\1 "\3" CACHE INTERNAL "")/p' \
+      "$logs/sdl2.CMakeCache.txt" >"$checks.tmp"
+    mv "$checks.tmp" "$checks"
+  fi
 }
+# FreeType with the modules that TrueType faces need and no others (its
+# default list brings every format's driver, half of the page's code): the
+# TrueType driver, the sfnt tables (embedded bitmaps among them), the
+# auto-hinter (which FreeType uses for faces without hinting code, as the
+# caption face is) and the anti-aliasing renderer. The list replaces the one
+# in the unpacked source, which is this build's own copy; so does the option
+# file, without support for variable fonts, which the caption face is not.
 build_freetype() {
-  cmake_build freetype "$(source_dir freetype)" -DBUILD_SHARED_LIBS=OFF \
+  local src
+  src=$(source_dir freetype)
+  sed -i 's|^#define TT_CONFIG_OPTION_GX_VAR_SUPPORT$|/* & */|' "$src/include/freetype/config/ftoption.h"
+  cat >"$src/include/freetype/config/ftmodule.h" <<'EOF'
+FT_USE_MODULE( FT_Module_Class, autofit_module_class )
+FT_USE_MODULE( FT_Driver_ClassRec, tt_driver_class )
+FT_USE_MODULE( FT_Module_Class, sfnt_module_class )
+FT_USE_MODULE( FT_Renderer_Class, ft_smooth_renderer_class )
+EOF
+  cmake_build freetype "$src" -DBUILD_SHARED_LIBS=OFF \
     -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
     -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
+}
+# HarfBuzz places the glyphs of a line for SDL2_ttf, as it does in Debian's
+# libsdl2-ttf: without it SDL2_ttf lays text out by FreeType's advances alone,
+# and a bold caption's box comes out a pixel wider. HB_TINY leaves out what
+# shaping plain text does not use, two thirds of its code.
+build_harfbuzz() {
+  cmake_build harfbuzz "$(source_dir harfbuzz)" -DBUILD_SHARED_LIBS=OFF -DHB_HAVE_FREETYPE=ON \
+    -DHB_BUILD_SUBSET=OFF "-DCMAKE_CXX_FLAGS=-sUSE_SDL=0 -DHB_TINY"
 }
 build_sdl2_ttf() {
   local src
@@ -318,9 +351,10 @@ build_sdl2_ttf() {
   # SDL2_DIR named: emscripten's sysroot has an SDL2 config of its own that
   # asks for its SDL2 port (-sUSE_SDL=2), which downloads.
   cmake_build sdl2_ttf "$src" -DBUILD_SHARED_LIBS=OFF -DSDL2TTF_SAMPLES=OFF \
-    -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=OFF "-DSDL2_DIR=$prefix/lib/cmake/SDL2"
+    -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=ON "-DSDL2_DIR=$prefix/lib/cmake/SDL2"
   # SDL2_ttf's CMake writes a .pc file only for a shared library. This one is
-  # for the static library alone, so FreeType is a plain requirement.
+  # for the static library alone, so HarfBuzz and FreeType are plain
+  # requirements.
   local v=${version[libsdl2-ttf]%%+*}
   cat >"$prefix/lib/pkgconfig/SDL2_ttf.pc" <<EOF
 prefix=$prefix
@@ -329,15 +363,16 @@ libdir=\${exec_prefix}/lib
 includedir=\${prefix}/include
 
 Name: SDL2_ttf
-Description: ttf library for Simple DirectMedia Layer with FreeType 2 support (static, wasm)
+Description: ttf library for Simple DirectMedia Layer with FreeType 2 and HarfBuzz support (static, wasm)
 Version: $v
-Requires: sdl2 >= 2.0.10 freetype2
+Requires: sdl2 >= 2.0.10 harfbuzz freetype2
 Libs: -L\${libdir} -lSDL2_ttf
 Cflags: -I\${includedir}/SDL2
 EOF
 }
 
-# Links a program that calls into all three libraries, as proof that they fit.
+# Links a program that calls into all four libraries, as proof that they fit;
+# em++, since HarfBuzz is C++.
 link_check() {
   local dir=$work/link-check
   mkdir -p "$dir"
@@ -346,7 +381,9 @@ link_check() {
 #include <SDL_ttf.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include <hb.h>
 int main(void) {
+  if (!hb_version_atleast(1, 0, 0)) return 3;
   FT_Library ft;
   if (FT_Init_FreeType(&ft) != 0) return 1;
   FT_Done_FreeType(ft);
@@ -359,7 +396,7 @@ EOF
   flags=$(PKG_CONFIG_LIBDIR=$prefix/lib/pkgconfig pkg-config --cflags --libs SDL2_ttf) ||
     die "pkg-config cannot resolve SDL2_ttf in $prefix/lib/pkgconfig"
   # shellcheck disable=SC2086  # pkg-config output is a list of flags
-  step link-check emcc -O2 "$dir/check.c" $flags -sUSE_SDL=0 -o "$dir/check.js"
+  step link-check em++ -x c++ -O2 "$dir/check.c" $flags -sUSE_SDL=0 -o "$dir/check.js"
   step link-check node --no-experimental-fetch "$dir/check.js"
 }
 
@@ -367,19 +404,19 @@ start=$SECONDS
 timed fetch fetch_sources
 timed SDL2 build_sdl2
 timed FreeType build_freetype
+timed HarfBuzz build_harfbuzz
 timed SDL2_ttf build_sdl2_ttf
 timed link-check link_check
-for f in lib/libSDL2.a lib/libfreetype.a lib/libSDL2_ttf.a include/SDL2/SDL.h \
+for f in lib/libSDL2.a lib/libfreetype.a lib/libharfbuzz.a lib/libSDL2_ttf.a include/SDL2/SDL.h \
          include/SDL2/SDL_ttf.h include/freetype2/ft2build.h \
-         lib/pkgconfig/sdl2.pc lib/pkgconfig/freetype2.pc lib/pkgconfig/SDL2_ttf.pc; do
+         lib/pkgconfig/sdl2.pc lib/pkgconfig/freetype2.pc lib/pkgconfig/harfbuzz.pc lib/pkgconfig/SDL2_ttf.pc; do
   [ -e "$prefix/$f" ] || die "the build left no $prefix/$f"
 done
-[ -z "$(ls -A "$EM_CACHE/ports" 2>/dev/null)" ] || die "something fetched emscripten ports into $EM_CACHE/ports"
+[ -z "$(ls -A /usr/share/emscripten/cache/ports 2>/dev/null)" ] ||
+  die "something fetched emscripten ports into /usr/share/emscripten/cache/ports"
 
 cat >"$prefix/web-env.sh" <<EOF
 # Source this before emcc, em++ or emcmake to build against $prefix.
-export EM_CACHE='$EM_CACHE'
-export EM_FROZEN_CACHE=
 export EMSDK_PYTHON=/usr/bin/python3
 export NODE_PATH=/usr/share/nodejs\${NODE_PATH:+:\$NODE_PATH}
 export WEB_DEPS_PREFIX='$prefix'
