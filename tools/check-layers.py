@@ -5,10 +5,11 @@
 Each folder of app/, render/, sprites/ and platform/ belongs to one layer and
 may include headers of its own layer and of the layers it stands on, and
 nothing above. The tests of a folder (tests/<folder>/) may include what the
-folder may, their own folder and tests/support. SDL, fontconfig and Xlib may
-be included only where the runtime talks to them, SDL spelled one way, and an
-internal header only by the layers it is for. Every include that breaks a
-rule is named on a line of its own, with the rule; the exit status is then 1.
+folder may, their own folder and tests/support. SDL, fontconfig, Xlib and
+emscripten's page interface may be included only where the runtime talks to
+them, SDL spelled one way, and an internal header only by the layers it is
+for. Every include that breaks a rule is named on a line of its own, with the
+rule; the exit status is then 1.
 """
 
 import pathlib
@@ -32,6 +33,7 @@ LAYERS = {
     # sample bitmaps, which stand outside the layers they exercise.
     "tests/support": (["tests/support"], ["raster"]),
     "tests/e2e": (["tests/e2e"], ["form", "tests/support"]),
+    "tests/web": (["tests/web"], ["form"]),
     "tests/assets": (["tests/assets"], ["tests/support"]),
     # The installed program and its package, tested from outside.
     "tests/install": (["tests/install"], ["tests/support"]),
@@ -42,6 +44,7 @@ CONFINED = [
     ("SDL", re.compile(r"<SDL[^/]*\.h>"), ["picture", "display", "text"]),
     ("fontconfig", re.compile(r"<fontconfig/"), ["text"]),
     ("Xlib", re.compile(r"<X11/"), ["display"]),
+    ("emscripten", re.compile(r"<emscripten[/.]"), ["display"]),
 ]
 # SDL's headers are named from its own include folder, as pkg-config gives it.
 MISSPELLED = [(re.compile(r"<SDL2/"), "SDL's headers are included as <SDL.h> and <SDL_ttf.h>, not <SDL2/...>")]

@@ -2,7 +2,10 @@
 # Installs the Debian packages that building, running and testing need, and
 # only those that are missing, so that a second run is quick.
 #   tools/install-deps.sh run    what building and running the program needs
-#   tools/install-deps.sh test   that, plus the test tools
+#   tools/install-deps.sh web    that, plus what the web page's build needs
+#                                beside tools/web-deps.sh (which installs
+#                                emscripten itself)
+#   tools/install-deps.sh test   all of that, plus the test tools
 set -euo pipefail
 
 run_packages=(g++ cmake make pkg-config libsdl2-dev libsdl2-ttf-dev libx11-dev libpng-dev libfontconfig-dev fonts-arphic-uming)
@@ -21,8 +24,9 @@ test_packages=(libgtest-dev libbenchmark-dev xvfb xdotool x11-apps x11-utils cla
 packages=("${run_packages[@]}")
 case "${1:-run}" in
   run) ;;
+  web) packages+=("${web_packages[@]}") ;;
   test) packages+=("${web_packages[@]}" "${test_packages[@]}") ;;
-  *) echo "usage: tools/install-deps.sh [run | test]" >&2; exit 2 ;;
+  *) echo "usage: tools/install-deps.sh [run | web | test]" >&2; exit 2 ;;
 esac
 
 missing=()

@@ -1,0 +1,65 @@
+// The sprite demonstration in a web page: the same form on the same runtime
+// as the desktop program, with the page's canvas as its window. The page
+// preloads the two bitmaps into the program's folder of its file system. The
+// browser owns the event loop: start-up runs here, then every animation
+// frame of the page handles what has come in and what is due.
+
+#include <cstdio>
+#include <new>
+#include <string>
+
+#include "app/frm_base.h"
+#include "platform/display/canvas_display.h"
+#include "platform/forms/runtime.h"
+
+namespace {
+
+const std::string kProgram = "sprite-demo";
+// Where the page puts world.bmp and ship01.bmp.
+const std::string kProgramFolder = "/sprite-demo";
+
+// Lives as long as the page: main returns while the page goes on.
+struct Program {
+    platform::CanvasDisplay display;
+    platform::Runtime runtime{display, kProgramFolder};
+    frmBase form{runtime};
+};
+Program* program = nullptr;
+
+// A failure ends the program as on the desktop, with one line on standard
+// error (the browser's console), and the same line takes the canvas's place.
+void end_with(const std::string& line) {
+    std::fprintf(stderr, "%s\n", line.c_str());
+    platform::stop_running_in_browser();
+    platform::show_on_page_instead_of_canvas(line);
+}
+
+// Runs `work`; false when a failure ended the program.
+template <typename Work>
+bool reporting(Work work) {
+    try {
+        work();
+        return true;
+    } catch (const platform::RuntimeError& e) {
+        end_with(platform::failure_line(kProgram, e));
+    } catch (const std::bad_alloc&) {
+        end_with(platform::failure_line(kProgram, {platform::ErrorNumber::OutOfMemory, "Out of memory"}));
+    }
+    return false;
+}
+
+void step() {
+    reporting([] { program->runtime.process_pending(program->form); });
+}
+
+}  // namespace
+
+int main() {
+    const bool started = reporting([] {
+        program = new Program;
+        program->runtime.start(program->form);
+    });
+    if (!started) return 1;
+    platform::run_in_browser(step);
+    return 0;
+}

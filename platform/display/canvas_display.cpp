@@ -1,0 +1,180 @@
+#include "platform/display/canvas_display.h"
+
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <cassert>
+#include <utility>
+
+namespace platform {
+
+namespace {
+
+// The page's side of the canvas. Module.canvas is the element the page gave
+// the program (see web/shell.html).
+
+EM_JS(void, size_canvas, (int width, int height), {
+    const canvas = Module['canvas'];
+    canvas.width = width;
+    canvas.height = height;
+});
+
+EM_JS(void, title_page, (const char* title), { document.title = UTF8ToString(title); });
+
+// Copies w x h pixels of RGBA bytes from the program's memory to the canvas
+// at (x, y), replacing what is there.
+EM_JS(void, put_on_canvas, (int x, int y, int w, int h, const void* rgba), {
+    const pixels = new Uint8ClampedArray(HEAPU8.buffer, rgba, w * h * 4);
+    Module['canvas'].getContext('2d').putImageData(new ImageData(pixels, w, h), x, y);
+});
+
+// The canvas's top left corner in the page's client coordinates, so that a
+// release outside the canvas is placed relative to it too.
+EM_JS(void, canvas_origin, (int* x, int* y), {
+    const r = Module['canvas'].getBoundingClientRect();
+    HEAP32[x >> 2] = Math.round(r.left);
+    HEAP32[y >> 2] = Math.round(r.top);
+});
+
+EM_JS(void, replace_canvas, (const char* text), {
+    const note = document.createElement('p');
+    note.className = 'failure';
+    note.textContent = UTF8ToString(text);
+    const canvas = Module['canvas'];
+    if (canvas && canvas.parentNode)
+        canvas.replaceWith(note);
+    else
+        document.body.appendChild(note);
+});
+
+// The DOM numbers buttons 0 (main), 1 (middle) and 2 (secondary).
+int button_of(unsigned short dom_button) {
+    switch (dom_button) {
+        case 0: return kLeftButton;
+        case 1: return kMiddleButton;
+        case 2: return kRightButton;
+        default: return 0;  // back and forward mean nothing to the runtime
+    }
+}
+
+int shift_of(const EmscriptenMouseEvent& e) {
+    return (e.shiftKey ? kShiftMask : 0) | (e.ctrlKey ? kCtrlMask : 0) | (e.altKey ? kAltMask : 0);
+}
+
+constexpr const char* kCanvas = "#canvas";
+
+std::function<void()>& page_step() {
+    static std::function<void()> step;
+    return step;
+}
+
+void run_page_step() { page_step()(); }
+
+}  // namespace
+
+// The browser's mouse callbacks. A press counts on the canvas only; while a
+// button is held the mouse stays the program's, as a desktop window captures
+// it, so moves and the release arrive wherever they happen.
+struct CanvasEvents {
+    static EM_BOOL on_mouse(int type, const EmscriptenMouseEvent* e, void* data) {
+        auto& display = *static_cast<CanvasDisplay*>(data);
+        int left = 0, top = 0;
+        canvas_origin(&left, &top);
+        const int x = static_cast<int>(e->clientX) - left;
+        const int y = static_cast<int>(e->clientY) - top;
+        const int button = button_of(e->button);
+        switch (type) {
+            case EMSCRIPTEN_EVENT_MOUSEDOWN:
+                if (!button || !display.inside(x, y)) return EM_FALSE;
+                display.held_buttons_ |= button;
+                display.deliver(DisplayEvent::Kind::MouseDown, x, y, button, shift_of(*e));
+                return EM_TRUE;  // no text selection or dragging starts on the canvas
+            case EMSCRIPTEN_EVENT_MOUSEUP:
+                if (!(display.held_buttons_ & button)) return EM_FALSE;
+                display.held_buttons_ &= ~button;
+                display.deliver(DisplayEvent::Kind::MouseUp, x, y, button, shift_of(*e));
+                return EM_TRUE;
+            case EMSCRIPTEN_EVENT_MOUSEMOVE:
+                if (display.held_buttons_ || display.inside(x, y))
+                    display.deliver(DisplayEvent::Kind::MouseMove, x, y, display.held_buttons_, shift_of(*e));
+                return EM_FALSE;
+            default: return EM_FALSE;
+        }
+    }
+};
+
+CanvasDisplay::CanvasDisplay() { emscripten_get_screen_size(&screen_width_, &screen_height_); }
+
+CanvasDisplay::~CanvasDisplay() {
+    emscripten_set_mousedown_callback(kCanvas, nullptr, EM_TRUE, nullptr);
+    emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, nullptr);
+    emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, nullptr);
+}
+
+void CanvasDisplay::show(const WindowSpec& window) {
+    width_ = window.width;
+    height_ = window.height;
+    size_canvas(width_, height_);
+    title_page(window.title.c_str());
+    emscripten_set_mousedown_callback(kCanvas, this, EM_TRUE, CanvasEvents::on_mouse);
+    emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, CanvasEvents::on_mouse);
+    emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, CanvasEvents::on_mouse);
+}
+
+void CanvasDisplay::reshape(const WindowSpec& window) {
+    const bool resized = window.width != width_ || window.height != height_;
+    width_ = window.width;
+    height_ = window.height;
+    // Resizing a canvas clears it; the runtime presents the whole frame after
+    // a change of size.
+    if (resized) size_canvas(width_, height_);
+}
+
+void CanvasDisplay::present(const Bitmap& frame, std::span<const Rect> changed) {
+    assert(!frame.is_mono());
+    const Rect area = frame.bounds().intersected({0, 0, width_, height_});
+    for (const Rect& wanted : changed) {
+        const Rect r = wanted.intersected(area);
+        if (r.is_empty()) continue;
+        rgba_.resize(static_cast<std::size_t>(r.w) * static_cast<std::size_t>(r.h) * 4);
+        std::uint8_t* out = rgba_.data();
+        for (int y = r.y; y < r.bottom(); ++y) {
+            const std::uint32_t* row = frame.row32(y) + r.x;
+            for (int i = 0; i < r.w; ++i, out += 4) {
+                const Color c = row[i];
+                out[0] = static_cast<std::uint8_t>(red_of(c));
+                out[1] = static_cast<std::uint8_t>(green_of(c));
+                out[2] = static_cast<std::uint8_t>(blue_of(c));
+                out[3] = 255;  // opaque
+            }
+        }
+        put_on_canvas(r.x, r.y, r.w, r.h, rgba_.data());
+    }
+}
+
+std::optional<DisplayEvent> CanvasDisplay::wait_event(std::optional<std::uint64_t>) {
+    if (queue_.empty()) return std::nullopt;
+    const DisplayEvent e = queue_.front();
+    queue_.pop_front();
+    return e;
+}
+
+std::uint64_t CanvasDisplay::now_ms() const { return static_cast<std::uint64_t>(emscripten_get_now()); }
+
+void CanvasDisplay::deliver(DisplayEvent::Kind kind, int x, int y, int button, int shift) {
+    queue_.push_back({kind, x, y, button, shift});
+}
+
+void run_in_browser(std::function<void()> step) {
+    page_step() = std::move(step);
+    // 0 frames a second: at the page's animation frames, which the browser
+    // stops while the page is hidden. The runtime's timers keep their own
+    // time, so a 36 ms timer still ticks every 36 ms on average.
+    emscripten_set_main_loop(run_page_step, 0, EM_FALSE);
+}
+
+void stop_running_in_browser() { emscripten_cancel_main_loop(); }
+
+void show_on_page_instead_of_canvas(const std::string& line) { replace_canvas(line.c_str()); }
+
+}  // namespace platform

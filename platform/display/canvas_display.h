@@ -1,0 +1,73 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/display/display.h"
+
+namespace platform {
+
+// The Display of the web page: the page's canvas (the element the page names
+// Module.canvas, id "canvas") is the window's client area, and the page's
+// title is its caption. Presenting puts the changed rectangles on the canvas;
+// mouse presses on the canvas, and moves and releases anywhere while a button
+// is held, become events. The browser owns the event loop, so wait_event
+// never waits: it returns what the browser has delivered since the last
+// call, or nothing (see run_in_browser). Built for the browser only.
+class CanvasDisplay final : public Display {
+public:
+    CanvasDisplay();
+    ~CanvasDisplay() override;
+    CanvasDisplay(const CanvasDisplay&) = delete;
+    CanvasDisplay& operator=(const CanvasDisplay&) = delete;
+
+    // The browser's screen, in CSS pixels.
+    int screen_width() const override { return screen_width_; }
+    int screen_height() const override { return screen_height_; }
+    // The page draws no frame around the canvas.
+    Insets frame() const override { return {}; }
+
+    // Sizes the canvas to the client area and titles the page; the place on
+    // the screen is the page's to choose.
+    void show(const WindowSpec& window) override;
+    void reshape(const WindowSpec& window) override;
+    // Rectangles are clipped to the canvas.
+    void present(const Bitmap& frame, std::span<const Rect> changed) override;
+    // The oldest event the browser has delivered, or nothing; never waits.
+    std::optional<DisplayEvent> wait_event(std::optional<std::uint64_t> deadline_ms) override;
+    // The page's clock (performance.now()), in whole milliseconds.
+    std::uint64_t now_ms() const override;
+
+private:
+    // What the browser's mouse callbacks hand over, in canvas pixels.
+    void deliver(DisplayEvent::Kind kind, int x, int y, int button, int shift);
+    bool inside(int x, int y) const { return x >= 0 && y >= 0 && x < width_ && y < height_; }
+    friend struct CanvasEvents;
+
+    int screen_width_ = 0;
+    int screen_height_ = 0;
+    int width_ = 0;
+    int height_ = 0;
+    int held_buttons_ = 0;  // kLeftButton | kRightButton | kMiddleButton
+    std::deque<DisplayEvent> queue_;
+    std::vector<std::uint8_t> rgba_;  // one rectangle's pixels on their way to the canvas
+};
+
+// Hands the program to the browser: from now on `step` runs at every
+// animation frame of the page, and this returns at once, so that main can
+// return and leave the page running. `step` handles what has come in and
+// what is due (Runtime::process_pending).
+void run_in_browser(std::function<void()> step);
+// No more steps: the program has ended.
+void stop_running_in_browser();
+
+// Puts `line` on the page in place of the canvas: how the page tells the
+// person looking at it why the program ended.
+void show_on_page_instead_of_canvas(const std::string& line);
+
+}  // namespace platform

@@ -1,0 +1,73 @@
+# The browser build (emcmake cmake, see tools/web.sh): the program's own
+# sources compiled by Debian's emscripten against the wasm libraries of
+# tools/web-deps.sh, with no fontconfig, tests or benchmarks.
+#
+#   WEB_DEPS_PREFIX            the prefix tools/web-deps.sh printed
+#   SPRITE_DEMO_BITMAP_MAKER   make_sample_bitmaps built for this machine (the
+#                              page's bitmaps are painted at build time)
+set(WEB_DEPS_PREFIX "" CACHE PATH "the prefix printed by tools/web-deps.sh")
+set(SPRITE_DEMO_BITMAP_MAKER "" CACHE FILEPATH "make_sample_bitmaps built for the build machine")
+if(NOT IS_DIRECTORY "${WEB_DEPS_PREFIX}/lib/pkgconfig")
+  message(FATAL_ERROR "WEB_DEPS_PREFIX must name the prefix of tools/web-deps.sh (tools/web.sh passes it)")
+endif()
+if(NOT EXISTS "${SPRITE_DEMO_BITMAP_MAKER}")
+  message(FATAL_ERROR "SPRITE_DEMO_BITMAP_MAKER must name make_sample_bitmaps built for this machine "
+                      "(tools/web.sh builds it in build/)")
+endif()
+set(SPRITE_DEMO_TESTS OFF CACHE BOOL "" FORCE)
+set(SPRITE_DEMO_BENCH OFF CACHE BOOL "" FORCE)
+
+# Emscripten's toolchain file lets find_* look only under its sysroot; the
+# prefix becomes a second root. pkg-config reads the prefix's .pc files alone,
+# so that the machine's /usr/include/SDL2 never comes in. Not
+# find_package(SDL2): the sysroot's own SDL2 config asks for emscripten's SDL
+# port, which downloads.
+list(APPEND CMAKE_FIND_ROOT_PATH "${WEB_DEPS_PREFIX}")
+set(ENV{PKG_CONFIG_LIBDIR} "${WEB_DEPS_PREFIX}/lib/pkgconfig")
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
+pkg_check_modules(SDL2_TTF REQUIRED IMPORTED_TARGET SDL2_ttf)
+
+# -sUSE_SDL=0: none of emscripten's own SDL (its SDL 1 headers are otherwise
+# on the include path). -fexceptions: the runtime reports failures as C++
+# exceptions, which emscripten otherwise turns into aborts.
+add_compile_options(-sUSE_SDL=0 -fexceptions)
+add_link_options(-sUSE_SDL=0 -fexceptions)
+
+include(${CMAKE_CURRENT_LIST_DIR}/caption_face.cmake)
+
+# Makes `target` the page: <target>.html around the canvas (web/shell.html),
+# with .js, .wasm and .data beside it. The .data is the program's file
+# system: the sample bitmaps in /sprite-demo, the program's folder, and the
+# caption face as /fonts/caption-face.ttf.
+function(sprite_demo_page target)
+  set(files ${CMAKE_BINARY_DIR}/page-files)
+  set(bitmaps ${files}/sprite-demo/world.bmp ${files}/sprite-demo/ship01.bmp)
+  set(face ${files}/fonts/caption-face.ttf)
+  add_custom_command(
+    OUTPUT ${bitmaps}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${files}/sprite-demo
+    COMMAND ${SPRITE_DEMO_BITMAP_MAKER} ${files}/sprite-demo
+    DEPENDS ${SPRITE_DEMO_BITMAP_MAKER}
+    COMMENT "Painting the sample bitmaps for the page"
+    VERBATIM)
+  file(MAKE_DIRECTORY ${files}/fonts)
+  add_caption_face(${face})
+  add_custom_target(${target}_files DEPENDS ${bitmaps} ${face})
+  add_dependencies(${target} ${target}_files)
+
+  set_target_properties(${target} PROPERTIES SUFFIX ".html")
+  # Linked for size (-Oz), with emscripten's small allocator: the program
+  # allocates its bitmaps at start-up and little after.
+  target_link_options(${target} PRIVATE
+    -Oz
+    -sMALLOC=emmalloc
+    -sENVIRONMENT=web
+    -sALLOW_MEMORY_GROWTH=1
+    # Debian's emcc fails in its HTML minifier at -O1 and above.
+    -sMINIFY_HTML=0
+    "--shell-file=${PROJECT_SOURCE_DIR}/web/shell.html"
+    "--preload-file=${files}@/")
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS
+    ${PROJECT_SOURCE_DIR}/web/shell.html ${bitmaps} ${face})
+endfunction()
