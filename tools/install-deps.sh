@@ -17,9 +17,9 @@ web_packages=(python3 python3-fonttools)
 # checked against; openbox is the window manager the window's centring is
 # checked under. dpkg-dev (dpkg-shlibdeps) and file are what cpack needs to
 # make the Debian package; lintian, desktop-file-utils, appstream and man-db
-# check it.
+# check it. chromium runs the web page's tests.
 test_packages=(libgtest-dev libbenchmark-dev xvfb xdotool x11-apps x11-utils clang libclang-rt-14-dev llvm-14
-  python3 python3-pil imagemagick openbox dpkg-dev file lintian desktop-file-utils appstream man-db)
+  python3 python3-pil imagemagick openbox dpkg-dev file lintian desktop-file-utils appstream man-db chromium)
 
 packages=("${run_packages[@]}")
 case "${1:-run}" in

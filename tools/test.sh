@@ -2,10 +2,11 @@
 # Builds everything and runs every test: tools/test.sh
 # First tools/check-layers.py makes sure that every include runs down the
 # layers of the code; it names each one that does not, and the run stops.
-# Tests that need a display start a private Xvfb of their own. Then the whole
-# suite runs again built with AddressSanitizer and UndefinedBehaviorSanitizer
-# (build-asan), leaks included, and the picture loader is fuzzed for a
-# minute (tools/fuzz.sh). Any finding fails the run.
+# Tests that need a display start a private Xvfb of their own; the web
+# page's tests run it in headless Chromium (the page is built first, by
+# tools/web.sh). Then the whole suite runs again built with AddressSanitizer
+# and UndefinedBehaviorSanitizer (build-asan), leaks included, and the picture
+# loader is fuzzed for a minute (tools/fuzz.sh). Any finding fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/install-deps.sh test
@@ -25,6 +26,10 @@ counts() {
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DSPRITE_DEMO_TESTS=ON >/dev/null
 cmake --build build -j"$jobs"
+# The web page, which the browser tests (WebPage.*) load in Chromium. The
+# first time, this builds its wasm libraries too (tools/web-deps.sh, about
+# four minutes; kept outside the checkout for the next run).
+tools/web.sh --build-only
 ctest --test-dir build --output-on-failure -j"$jobs" --timeout 300 | tee "$logs/release"
 
 # The sanitizer run. Allocation stacks are recorded in full, so that the
