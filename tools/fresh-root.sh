@@ -14,8 +14,9 @@
 #
 # Needs root (chroot, mounts) and Debian's package registry. The bare base
 # root is kept between runs (rebuilt when a week old), and so are the
-# downloaded packages, in $SPRITE_DEMO_CACHE (default /var/cache/sprite-demo);
-# nothing is installed in the root until the commands install it.
+# downloaded packages and the web page's wasm libraries (tools/web-deps.sh),
+# in $SPRITE_DEMO_CACHE (default /var/cache/sprite-demo); nothing is installed
+# in the root until the commands install it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 repetitions=${1:-1}
@@ -28,7 +29,8 @@ fi
 cache=${SPRITE_DEMO_CACHE:-/var/cache/sprite-demo}
 base=$cache/fresh-root/bookworm.tar
 archives=$cache/fresh-root/apt-archives
-mkdir -p "$(dirname "$base")" "$archives/partial"
+web_deps=$cache/fresh-root/web-deps
+mkdir -p "$(dirname "$base")" "$archives/partial" "$web_deps"
 
 if [[ ! -s $base || -n $(find "$base" -mtime +7) ]]; then
   if ! command -v mmdebstrap >/dev/null; then
@@ -44,7 +46,7 @@ root=$(mktemp -d "${TMPDIR:-/tmp}/fresh-root.XXXXXX")
 xvfb_pid=""
 cleanup() {
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  for m in var/cache/apt/archives dev sys proc; do
+  for m in root/.cache/sprite-demo var/cache/apt/archives dev sys proc; do
     umount -R "$root/$m" 2>/dev/null || true
   done
   rm -rf --one-file-system "$root"
@@ -57,8 +59,12 @@ git clone -q "$checkout" "$root/home/project"
 mount -t proc proc "$root/proc"
 mount --rbind /sys "$root/sys" && mount --make-rslave "$root/sys"
 mount --rbind /dev "$root/dev" && mount --make-rslave "$root/dev"
-# Packages are downloaded once; each root still installs them itself.
+# Packages are downloaded once; each root still installs them itself. The
+# wasm libraries are built once (four minutes) and rebuilt only when
+# tools/web-deps.sh or Debian's sources change.
 mount --bind "$archives" "$root/var/cache/apt/archives"
+mkdir -p "$root/root/.cache/sprite-demo"
+mount --bind "$web_deps" "$root/root/.cache/sprite-demo"
 
 in_root() {
   chroot "$root" /usr/bin/env -i HOME=/root LANG=C.UTF-8 \
