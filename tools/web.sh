@@ -35,7 +35,7 @@ fresh=()
 if [ -f build-web/CMakeCache.txt ] && ! grep -qxF "WEB_DEPS_PREFIX:PATH=$prefix" build-web/CMakeCache.txt; then
   fresh=(--fresh)
 fi
-emcmake cmake "${fresh[@]}" -S . -B build-web -DCMAKE_BUILD_TYPE=MinSizeRel -DWEB_DEPS_PREFIX="$prefix" \
+emcmake cmake "${fresh[@]}" -S . -B build-web -DCMAKE_BUILD_TYPE=Release -DWEB_DEPS_PREFIX="$prefix" \
   -DSPRITE_DEMO_BITMAP_MAKER="$PWD/build-web/host/assets/make_sample_bitmaps" \
   "-DCMAKE_CROSSCOMPILING_EMULATOR=$(command -v node);--no-experimental-fetch" >/dev/null
 cmake --build build-web -j"$jobs"

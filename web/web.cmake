@@ -34,6 +34,15 @@ pkg_check_modules(SDL2_TTF REQUIRED IMPORTED_TARGET SDL2_ttf)
 add_compile_options(-sUSE_SDL=0 -fexceptions)
 add_link_options(-sUSE_SDL=0 -fexceptions)
 
+# wasm SIMD: the raster kernels' plain loops vectorise with it, two to three
+# times faster for 9 KB more (bench/web_cost.sh measures both). Every browser
+# of the last three years has it.
+option(SPRITE_DEMO_WEB_SIMD "Compile the program's code for wasm SIMD (-msimd128)" ON)
+option(SPRITE_DEMO_WEB_BENCH "Build bench/web's timing program for node" OFF)
+if(SPRITE_DEMO_WEB_SIMD)
+  add_compile_options(-msimd128)
+endif()
+
 include(${CMAKE_CURRENT_LIST_DIR}/caption_face.cmake)
 
 # Makes `target` the page: <target>.html around the canvas (web/shell.html),
@@ -56,6 +65,13 @@ function(sprite_demo_page target)
   add_custom_target(${target}_files DEPENDS ${bitmaps} ${face})
   add_dependencies(${target} ${target}_files)
 
+  # Built for size but for the code each tick runs through, the kernels
+  # (raster) and the canvas (display). Not MinSizeRel: an -Os anywhere on the
+  # line keeps emcc 3.1.6 from optimising a file for speed, whatever -O comes
+  # after it, and the kernels then run at a fifth of their speed.
+  foreach(library platform_core platform_picture platform_text platform_forms sprites app_form)
+    target_compile_options(${library} PRIVATE -Os)
+  endforeach()
   set_target_properties(${target} PROPERTIES SUFFIX ".html")
   # Linked for size (-Oz), with emscripten's small allocator: the program
   # allocates its bitmaps at start-up and little after.
