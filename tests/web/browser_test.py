@@ -141,7 +141,9 @@ def check_start_up(browser, server, ref, args):
     open_page(browser, server, ref)
     w, h, rgba = read_canvas(browser)
     if args.screenshot:
-        browser.screenshot(args.screenshot)
+        # The canvas with a margin of the page around it.
+        left, top = canvas_point(browser, 0, 0)
+        browser.screenshot(args.screenshot, (int(left) - 24, int(top) - 24, w + 48, h + 48))
         print(f"screenshot: {args.screenshot}")
     if rgba != ref.frames[0]:
         raise Failure(f"the canvas is not the in-memory display's start-up frame: {difference(rgba, ref.frames[0], w)}")

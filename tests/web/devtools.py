@@ -180,8 +180,12 @@ class Browser:
             params.update(button="left", clickCount=1)
         self.call("Input.dispatchMouseEvent", params, self.session)
 
-    def screenshot(self, path):
-        shot = self.call("Page.captureScreenshot", {"format": "png"}, self.session)
+    def screenshot(self, path, clip=None):
+        """A PNG of the page, or of the part (x, y, width, height) of it."""
+        params = {"format": "png"}
+        if clip:
+            params["clip"] = dict(zip(("x", "y", "width", "height"), clip), scale=1)
+        shot = self.call("Page.captureScreenshot", params, self.session)
         with open(path, "wb") as f:
             f.write(base64.b64decode(shot["data"]))
 
