@@ -19,8 +19,9 @@
 #                                  with deb-src lines mirroring the system's
 #                                  Debian sources; /etc/apt and the system's
 #                                  apt state are only read, never written
-#   sdl2-checks-<versions>.cmake   the answers of SDL's configure checks (see
-#                                  build_sdl2)
+#   sdl2-checks-<versions>.cmake   the answers of SDL's configure checks, for
+#                                  versions tools/web-deps-checks/ has none
+#                                  for (see build_sdl2)
 # The prefix holds lib/ include/ lib/pkgconfig/ lib/cmake/, web-env.sh (to be
 # sourced before emcc/emcmake: NODE_PATH and friends) and logs/ of the build.
 # Nothing is downloaded but Debian packages: emscripten's ports are not used,
@@ -32,6 +33,7 @@ die() { echo "web-deps: error: $*" >&2; exit 1; }
 say() { echo "web-deps: $*" >&2; }
 
 script=$(readlink -f "${BASH_SOURCE[0]}")
+checks_dir=$(dirname "$script")/web-deps-checks
 jobs=${JOBS:-$(nproc)}
 [[ $jobs =~ ^[1-9][0-9]*$ ]] || die "JOBS must be a positive number, not '$jobs'"
 
@@ -225,7 +227,7 @@ for p in "${source_packages[@]}"; do
 done
 
 # --- the prefix ---------------------------------------------------------------
-key=$( { cat "$script"; echo "emscripten $emscripten_version"; cat "$apt_dir/versions"; } | sha256sum | cut -c1-12)
+key=$( { cat "$script" "$checks_dir"/*; echo "emscripten $emscripten_version"; cat "$apt_dir/versions"; } | sha256sum | cut -c1-12)
 prefix=${WEB_DEPS_PREFIX:-$base/web-deps-$key}
 
 if [ -f "$prefix/.complete" ] && [ "$(cat "$prefix/.complete")" = "$key" ]; then
@@ -303,12 +305,19 @@ cmake_build() {
 }
 
 # SDL's configure asks about 160 questions of the compiler (is there strlen,
-# ...), each a link by emcc of about 1.4 s: nearly four minutes. The answers
-# depend on emscripten and SDL alone, so the first configure's are kept beside
-# the prefix and given to later ones as an initial cache.
+# ...), each a link by emcc of about 1.4 s: four minutes. The answers depend
+# on emscripten and SDL alone, so they are given to the configure as an
+# initial cache: those for Debian 12's versions from tools/web-deps-checks/,
+# taken from such a configure, or those a first configure of other versions
+# kept beside the prefix.
 build_sdl2() {
-  local checks=$parent/sdl2-checks-$emscripten_version-${version[libsdl2]}.cmake seed=()
-  [ -s "$checks" ] && seed=(-C "$checks")
+  local name=sdl2-checks-$emscripten_version-${version[libsdl2]}.cmake seed=()
+  local checks=$parent/$name
+  if [ -s "$checks_dir/$name" ]; then
+    seed=(-C "$checks_dir/$name")
+  elif [ -s "$checks" ]; then
+    seed=(-C "$checks")
+  fi
   cmake_build sdl2 "$(source_dir libsdl2)" "${seed[@]}" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF
   if [ ${#seed[@]} -eq 0 ]; then
     sed -nE 's/^((HAVE|LIBC_IS|STDC)_[A-Za-z0-9_]*):INTERNAL=(.*)$/set(\1 "\3" CACHE INTERNAL "")/p' \
