@@ -28,14 +28,9 @@ cmake --build build-web/host --target make_sample_bitmaps -j"$jobs" >/dev/null
 
 # shellcheck source=/dev/null  # written by tools/web-deps.sh
 . "$prefix/web-env.sh"
-# CMake keeps the libraries it found in its cache, so a new prefix (the
-# libraries were built anew) means configuring afresh. emcmake's default way
-# of running node fails on node 20 (see tools/web-deps.sh).
-fresh=()
-if [ -f build-web/CMakeCache.txt ] && ! grep -qxF "WEB_DEPS_PREFIX:PATH=$prefix" build-web/CMakeCache.txt; then
-  fresh=(--fresh)
-fi
-emcmake cmake "${fresh[@]}" -S . -B build-web -DCMAKE_BUILD_TYPE=Release -DWEB_DEPS_PREFIX="$prefix" \
+# emcmake's default way of running node fails on node 20 (see
+# tools/web-deps.sh).
+emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release -DWEB_DEPS_PREFIX="$prefix" \
   -DSPRITE_DEMO_BITMAP_MAKER="$PWD/build-web/host/assets/make_sample_bitmaps" \
   "-DCMAKE_CROSSCOMPILING_EMULATOR=$(command -v node);--no-experimental-fetch" >/dev/null
 cmake --build build-web -j"$jobs"

@@ -25,6 +25,17 @@ set(SPRITE_DEMO_BENCH OFF CACHE BOOL "" FORCE)
 list(APPEND CMAKE_FIND_ROOT_PATH "${WEB_DEPS_PREFIX}")
 set(ENV{PKG_CONFIG_LIBDIR} "${WEB_DEPS_PREFIX}/lib/pkgconfig")
 find_package(PkgConfig REQUIRED)
+# pkg_check_modules keeps what it found in the cache and does not ask again;
+# with a new prefix (the libraries were built anew) it must.
+if(NOT "${WEB_DEPS_PREFIX}" STREQUAL "${SPRITE_DEMO_WEB_DEPS_FOUND}")
+  get_property(cached DIRECTORY PROPERTY CACHE_VARIABLES)
+  foreach(variable IN LISTS cached)
+    if(variable MATCHES "^(__pkg_config_checked_|pkgcfg_lib_)SDL2")
+      unset(${variable} CACHE)
+    endif()
+  endforeach()
+  set(SPRITE_DEMO_WEB_DEPS_FOUND "${WEB_DEPS_PREFIX}" CACHE INTERNAL "the prefix the libraries were found in")
+endif()
 pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
 pkg_check_modules(SDL2_TTF REQUIRED IMPORTED_TARGET SDL2_ttf)
 
