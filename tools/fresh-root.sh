@@ -60,7 +60,7 @@ mount -t proc proc "$root/proc"
 mount --rbind /sys "$root/sys" && mount --make-rslave "$root/sys"
 mount --rbind /dev "$root/dev" && mount --make-rslave "$root/dev"
 # Packages are downloaded once; each root still installs them itself. The
-# wasm libraries are built once (four minutes) and rebuilt only when
+# wasm libraries are built once (about a minute) and rebuilt only when
 # tools/web-deps.sh or Debian's sources change.
 mount --bind "$archives" "$root/var/cache/apt/archives"
 mkdir -p "$root/root/.cache/sprite-demo"

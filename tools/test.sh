@@ -27,8 +27,8 @@ counts() {
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DSPRITE_DEMO_TESTS=ON >/dev/null
 cmake --build build -j"$jobs"
 # The web page, which the browser tests (WebPage.*) load in Chromium. The
-# first time, this builds its wasm libraries too (tools/web-deps.sh, about
-# four minutes; kept outside the checkout for the next run).
+# first time, this builds its wasm libraries too (tools/web-deps.sh, about a
+# minute; kept outside the checkout for the next run).
 tools/web.sh --build-only
 ctest --test-dir build --output-on-failure -j"$jobs" --timeout 300 | tee "$logs/release"
 

@@ -5,7 +5,7 @@
 #   tools/web.sh --build-only   build, and print the page's file last
 # The page is build-web/sprite-demo.html, with its .js, .wasm and .data
 # (the bitmaps and the caption face) beside it. The first build also builds
-# the wasm libraries (tools/web-deps.sh, about four minutes, kept outside the
+# the wasm libraries (tools/web-deps.sh, about a minute, kept outside the
 # checkout); later builds take seconds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
