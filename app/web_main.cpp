@@ -31,7 +31,16 @@ Program* program = nullptr;
 void end_with(const std::string& line) {
     std::fprintf(stderr, "%s\n", line.c_str());
     platform::stop_running_in_browser();
-    platform::show_on_page_instead_of_canvas(line);
+    platform::show_on_page_instead_of_canvas(line, platform::PageNote::Failure);
+}
+
+// Closing the window (Escape) ends the program. A page cannot close itself,
+// so the canvas goes and the page says how to start again.
+void end_when_closed() {
+    if (!program->runtime.closed()) return;
+    platform::stop_running_in_browser();
+    platform::show_on_page_instead_of_canvas("The program has ended. Reload the page to start it again.",
+                                             platform::PageNote::Ended);
 }
 
 // Runs `work`; false when a failure ended the program.
@@ -49,7 +58,7 @@ bool reporting(Work work) {
 }
 
 void step() {
-    reporting([] { program->runtime.process_pending(program->form); });
+    if (reporting([] { program->runtime.process_pending(program->form); })) end_when_closed();
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <emscripten/html5.h>
 
 #include <cassert>
+#include <string_view>
 #include <utility>
 
 namespace platform {
@@ -36,9 +37,9 @@ EM_JS(void, canvas_origin, (int* x, int* y), {
     HEAP32[y >> 2] = Math.round(r.top);
 });
 
-EM_JS(void, replace_canvas, (const char* text), {
+EM_JS(void, replace_canvas, (const char* text, const char* kind), {
     const note = document.createElement('p');
-    note.className = 'failure';
+    note.className = UTF8ToString(kind);
     note.textContent = UTF8ToString(text);
     const canvas = Module['canvas'];
     if (canvas && canvas.parentNode)
@@ -57,8 +58,20 @@ int button_of(unsigned short dom_button) {
     }
 }
 
-int shift_of(const EmscriptenMouseEvent& e) {
+template <typename Event>
+int shift_of(const Event& e) {
     return (e.shiftKey ? kShiftMask : 0) | (e.ctrlKey ? kCtrlMask : 0) | (e.altKey ? kAltMask : 0);
+}
+
+// The keys the runtime reports, by the DOM's names of them.
+int key_of(const char* dom_key) {
+    const std::string_view key(dom_key);
+    if (key == "Escape") return kKeyEscape;
+    if (key == "ArrowLeft") return kKeyLeft;
+    if (key == "ArrowUp") return kKeyUp;
+    if (key == "ArrowRight") return kKeyRight;
+    if (key == "ArrowDown") return kKeyDown;
+    return 0;  // keys that mean nothing to the runtime
 }
 
 constexpr const char* kCanvas = "#canvas";
@@ -87,19 +100,34 @@ struct CanvasEvents {
             case EMSCRIPTEN_EVENT_MOUSEDOWN:
                 if (!button || !display.inside(x, y)) return EM_FALSE;
                 display.held_buttons_ |= button;
-                display.deliver(DisplayEvent::Kind::MouseDown, x, y, button, shift_of(*e));
+                display.queue_.push_back({DisplayEvent::Kind::MouseDown, x, y, button, shift_of(*e)});
                 return EM_TRUE;  // no text selection or dragging starts on the canvas
             case EMSCRIPTEN_EVENT_MOUSEUP:
                 if (!(display.held_buttons_ & button)) return EM_FALSE;
                 display.held_buttons_ &= ~button;
-                display.deliver(DisplayEvent::Kind::MouseUp, x, y, button, shift_of(*e));
+                display.queue_.push_back({DisplayEvent::Kind::MouseUp, x, y, button, shift_of(*e)});
                 return EM_TRUE;
             case EMSCRIPTEN_EVENT_MOUSEMOVE:
                 if (display.held_buttons_ || display.inside(x, y))
-                    display.deliver(DisplayEvent::Kind::MouseMove, x, y, display.held_buttons_, shift_of(*e));
+                    display.queue_.push_back({DisplayEvent::Kind::MouseMove, x, y, display.held_buttons_, shift_of(*e)});
                 return EM_FALSE;
             default: return EM_FALSE;
         }
+    }
+
+    // Keys anywhere on the page. The ones the runtime reports are the
+    // program's alone: the arrows do not also scroll the page.
+    static EM_BOOL on_key(int type, const EmscriptenKeyboardEvent* e, void* data) {
+        auto& display = *static_cast<CanvasDisplay*>(data);
+        const int key = key_of(e->key);
+        if (!key) return EM_FALSE;
+        // A held key's auto-repeat is no new press.
+        if (!e->repeat)
+            display.queue_.push_back({.kind = type == EMSCRIPTEN_EVENT_KEYDOWN ? DisplayEvent::Kind::KeyDown
+                                                                               : DisplayEvent::Kind::KeyUp,
+                                      .shift = shift_of(*e),
+                                      .key = key});
+        return EM_TRUE;
     }
 };
 
@@ -109,6 +137,8 @@ CanvasDisplay::~CanvasDisplay() {
     emscripten_set_mousedown_callback(kCanvas, nullptr, EM_TRUE, nullptr);
     emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, nullptr);
     emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, nullptr);
+    emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, nullptr);
+    emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, nullptr);
 }
 
 void CanvasDisplay::show(const WindowSpec& window) {
@@ -119,6 +149,8 @@ void CanvasDisplay::show(const WindowSpec& window) {
     emscripten_set_mousedown_callback(kCanvas, this, EM_TRUE, CanvasEvents::on_mouse);
     emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, CanvasEvents::on_mouse);
     emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, CanvasEvents::on_mouse);
+    emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, CanvasEvents::on_key);
+    emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, CanvasEvents::on_key);
 }
 
 void CanvasDisplay::reshape(const WindowSpec& window) {
@@ -161,10 +193,6 @@ std::optional<DisplayEvent> CanvasDisplay::wait_event(std::optional<std::uint64_
 
 std::uint64_t CanvasDisplay::now_ms() const { return static_cast<std::uint64_t>(emscripten_get_now()); }
 
-void CanvasDisplay::deliver(DisplayEvent::Kind kind, int x, int y, int button, int shift) {
-    queue_.push_back({kind, x, y, button, shift});
-}
-
 void run_in_browser(std::function<void()> step) {
     page_step() = std::move(step);
     // 0 frames a second: at the page's animation frames, which the browser
@@ -175,6 +203,8 @@ void run_in_browser(std::function<void()> step) {
 
 void stop_running_in_browser() { emscripten_cancel_main_loop(); }
 
-void show_on_page_instead_of_canvas(const std::string& line) { replace_canvas(line.c_str()); }
+void show_on_page_instead_of_canvas(const std::string& line, PageNote note) {
+    replace_canvas(line.c_str(), note == PageNote::Failure ? "failure" : "ended");
+}
 
 }  // namespace platform

@@ -15,8 +15,8 @@ namespace platform {
 // The Display of the web page: the page's canvas (the element the page names
 // Module.canvas, id "canvas") is the window's client area, and the page's
 // title is its caption. Presenting puts the changed rectangles on the canvas;
-// mouse presses on the canvas, and moves and releases anywhere while a button
-// is held, become events. The browser owns the event loop, so wait_event
+// mouse presses on the canvas, moves and releases anywhere while a button is
+// held, and the runtime's keys pressed anywhere on the page become events. The browser owns the event loop, so wait_event
 // never waits: it returns what the browser has delivered since the last
 // call, or nothing (see run_in_browser). Built for the browser only.
 class CanvasDisplay final : public Display {
@@ -44,10 +44,9 @@ public:
     std::uint64_t now_ms() const override;
 
 private:
-    // What the browser's mouse callbacks hand over, in canvas pixels.
-    void deliver(DisplayEvent::Kind kind, int x, int y, int button, int shift);
-    bool inside(int x, int y) const { return x >= 0 && y >= 0 && x < width_ && y < height_; }
+    // The browser's callbacks queue their events; positions in canvas pixels.
     friend struct CanvasEvents;
+    bool inside(int x, int y) const { return x >= 0 && y >= 0 && x < width_ && y < height_; }
 
     int screen_width_ = 0;
     int screen_height_ = 0;
@@ -67,7 +66,9 @@ void run_in_browser(std::function<void()> step);
 void stop_running_in_browser();
 
 // Puts `line` on the page in place of the canvas: how the page tells the
-// person looking at it why the program ended.
-void show_on_page_instead_of_canvas(const std::string& line);
+// person looking at it that the program ended, and why. The page styles the
+// two kinds of note (classes "failure" and "ended").
+enum class PageNote { Failure, Ended };
+void show_on_page_instead_of_canvas(const std::string& line, PageNote note);
 
 }  // namespace platform

@@ -15,6 +15,10 @@ CASE is one of
                 order, through the box's 4-pixel steps to the view's edge and
                 the world's 4-pixel scrolling after it; released, the arrow
                 looks raised again and nothing moves any more;
+  keys          the right arrow key held down (the browser's key events):
+                every frame shown is again the reference's, in order, and
+                released the arrow looks raised; Escape then ends the program
+                and a line saying so takes the canvas's place;
   broken-world  the page's world.bmp claims more rows than it holds: the line
                 the program ends with takes the canvas's place.
 
@@ -43,6 +47,8 @@ TITLE = "遊戲貼圖範例"
 # before the release arrives.
 HOLD_UNTIL_TICK = 50
 REFERENCE_TICKS = 100
+# The keys' case holds the arrow key for the box's steps alone.
+KEY_HOLD_UNTIL_TICK = 10
 
 
 class Failure(Exception):
@@ -160,21 +166,15 @@ def canvas_point(browser, x, y):
     return rect[0] + x + 0.5, rect[1] + y + 0.5
 
 
-def check_hold(browser, server, ref, args):
-    open_page(browser, server, ref)
-    _, _, rgba = read_canvas(browser)
-    if rgba != ref.frames[0]:
-        raise Failure(f"the start-up frame differs: {difference(rgba, ref.frames[0], ref.width)}")
-    x, y = canvas_point(browser, ref.arrow["centre_x"], ref.arrow["centre_y"])
-    browser.mouse("mouseMoved", x, y, 0)
-    browser.mouse("mousePressed", x, y, 1)
-
-    # Every frame the canvas shows while the arrow is held must be one of the
-    # reference's, never an earlier one than the last (the start-up frame
-    # until the press is taken). Frame k + 1 is the one after tick k.
+def follow_hold(browser, ref, until_tick):
+    """Reads the canvas while an arrow is held down, until it shows the frame
+    after `until_tick` ticks. Every frame it shows must be one of the
+    reference's, never an earlier one than the last (the start-up frame until
+    the press is taken); frame k + 1 is the one after tick k. Returns the
+    frames seen, in order."""
     seen, last = [], 0
     deadline = time.monotonic() + 60
-    while last < 1 + HOLD_UNTIL_TICK:
+    while last < 1 + until_tick:
         if time.monotonic() > deadline:
             raise Failure(f"the canvas stayed at {ref.info[last]['what']} for a minute")
         _, _, rgba = read_canvas(browser)
@@ -185,9 +185,13 @@ def check_hold(browser, server, ref, args):
         if i != last and i > 0:
             seen.append(i)
         last = i
-    browser.mouse("mouseReleased", x, y, 0)
+    return seen
 
-    # Released: the arrow looks raised again, on the frame of the last tick.
+
+def follow_release(browser, ref, last):
+    """Waits for the arrow to look raised again after a release, and returns
+    the reference frame the canvas then shows with its arrow raised: the one
+    of the last tick."""
     a = ref.arrow
     raised = (f"(() => {{ const c = document.getElementById('canvas').getContext('2d');"
               f" const now = c.getImageData({a['x']}, {a['y']}, {a['w']}, {a['h']}).data;"
@@ -204,7 +208,24 @@ def check_hold(browser, server, ref, args):
     if not matches:
         raise Failure(f"after the release the canvas is not a reference frame with the arrow raised: "
                       f"{difference(released, ref.with_raised_arrow(last), ref.width)} from {ref.info[last]['what']}")
-    final = matches[0]
+    return matches[0], released
+
+
+def open_at_start_up(browser, server, ref):
+    open_page(browser, server, ref)
+    _, _, rgba = read_canvas(browser)
+    if rgba != ref.frames[0]:
+        raise Failure(f"the start-up frame differs: {difference(rgba, ref.frames[0], ref.width)}")
+
+
+def check_hold(browser, server, ref, args):
+    open_at_start_up(browser, server, ref)
+    x, y = canvas_point(browser, ref.arrow["centre_x"], ref.arrow["centre_y"])
+    browser.mouse("mouseMoved", x, y, 0)
+    browser.mouse("mousePressed", x, y, 1)
+    seen = follow_hold(browser, ref, HOLD_UNTIL_TICK)
+    browser.mouse("mouseReleased", x, y, 0)
+    final, released = follow_release(browser, ref, seen[-1])
 
     ticks = [ref.info[i] for i in seen if i >= 2]
     steps = [t for t in ticks if t["offset_x"] == ref.info[0]["offset_x"]]
@@ -224,6 +245,26 @@ def check_hold(browser, server, ref, args):
     _, _, later = read_canvas(browser)
     if later != released:
         raise Failure(f"released, the canvas still changed: {difference(later, released, ref.width)}")
+
+
+def check_keys(browser, server, ref, args):
+    open_at_start_up(browser, server, ref)
+    # The right arrow key holds the right arrow button down as the mouse does.
+    browser.key("keyDown", "ArrowRight", 39)
+    seen = follow_hold(browser, ref, KEY_HOLD_UNTIL_TICK)
+    browser.key("keyUp", "ArrowRight", 39)
+    final, _ = follow_release(browser, ref, seen[-1])
+    print(f"right arrow key: the canvas showed {len(seen)} of the reference's frames in order; "
+          f"released after {ref.info[final]['what']}")
+    # Escape closes the window: the program ends, and the page says so.
+    browser.key("keyDown", "Escape", 27)
+    if not wait_in_page(browser, "document.querySelector('.ended')", timeout=20):
+        raise Failure("after Escape the page never said that the program ended")
+    shown = browser.evaluate("document.querySelector('.ended').textContent")
+    canvases = browser.evaluate("document.getElementsByTagName('canvas').length")
+    print(f"after Escape the page shows: {shown}")
+    if canvases != 0:
+        raise Failure(f"{canvases} canvas is still on the page after Escape")
 
 
 def broken_world(bitmaps):
@@ -270,7 +311,7 @@ def check_broken_world(browser, server, ref, args, expected):
 # --- the run ------------------------------------------------------------------
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("case", choices=["start-up", "hold", "broken-world"])
+    parser.add_argument("case", choices=["start-up", "hold", "keys", "broken-world"])
     parser.add_argument("--page", required=True, help="the web build's sprite-demo.html")
     parser.add_argument("--reference", required=True, help="the web_reference program")
     parser.add_argument("--bitmaps", required=True, help="the folder of the sample world.bmp and ship01.bmp")
@@ -299,7 +340,7 @@ def main():
             # The page's program folder is /sprite-demo.
             expected = line.replace(folder, "/sprite-demo")
             replaced["/sprite-demo.data"] = package_with(page_dir, "/sprite-demo/world.bmp", world)
-        ticks = REFERENCE_TICKS if args.case == "hold" else 0
+        ticks = {"hold": REFERENCE_TICKS, "keys": REFERENCE_TICKS}.get(args.case, 0)
         ref = Reference(args.reference, args.bitmaps, ticks, work)
         server = devtools.PageServer(page_dir, replaced)
         browser = devtools.Browser()
@@ -307,6 +348,8 @@ def main():
             check_start_up(browser, server, ref, args)
         elif args.case == "hold":
             check_hold(browser, server, ref, args)
+        elif args.case == "keys":
+            check_keys(browser, server, ref, args)
         else:
             check_broken_world(browser, server, ref, args, expected)
         problems = browser.problems()

@@ -180,6 +180,12 @@ class Browser:
             params.update(button="left", clickCount=1)
         self.call("Input.dispatchMouseEvent", params, self.session)
 
+    def key(self, kind, key, key_code):
+        """A key event: kind is keyDown or keyUp, key the DOM's name of the
+        key ("ArrowRight"), key_code its Windows virtual-key code."""
+        self.call("Input.dispatchKeyEvent", {"type": kind, "key": key, "code": key,
+                                             "windowsVirtualKeyCode": key_code}, self.session)
+
     def screenshot(self, path, clip=None):
         """A PNG of the page, or of the part (x, y, width, height) of it."""
         params = {"format": "png"}
