@@ -9,9 +9,9 @@ namespace bench {
 
 namespace {
 
-// Our bitmaps hold 0x00BBGGRR, which is SDL's XBGR8888.
+// Our bitmaps hold 0x00RRGGBB, which is SDL's RGB888.
 SDL_Surface* surface_of(const platform::Bitmap& b) {
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, b.width(), b.height(), 32, SDL_PIXELFORMAT_XBGR8888);
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, b.width(), b.height(), 32, SDL_PIXELFORMAT_RGB888);
     if (!s) throw std::runtime_error(std::string("SDL cannot make a surface: ") + SDL_GetError());
     for (int y = 0; y < b.height(); ++y)
         std::memcpy(static_cast<Uint8*>(s->pixels) + y * s->pitch, b.row32(y), static_cast<std::size_t>(b.width()) * 4);
@@ -19,7 +19,7 @@ SDL_Surface* surface_of(const platform::Bitmap& b) {
 }
 
 SDL_Surface* blank(int w, int h) {
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_XBGR8888);
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGB888);
     if (!s) throw std::runtime_error(std::string("SDL cannot make a surface: ") + SDL_GetError());
     return s;
 }

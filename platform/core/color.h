@@ -5,8 +5,8 @@
 namespace platform {
 
 // A colour as every interface of the runtime passes it: 0x00BBGGRR, red in
-// the low byte. Bitmaps store their pixels in the same order, so a colour and
-// a pixel compare and combine bit for bit.
+// the low byte. Bitmaps store their pixels in the window's order instead
+// (pixel.h), and convert where a colour meets a pixel.
 using Color = std::uint32_t;
 
 inline constexpr Color kWhite = 0x00FFFFFF;

@@ -7,10 +7,11 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
-#include <vector>
 
 #include "platform/core/error.h"
+#include "platform/core/pixel.h"
 #include "platform/display/screen_density.h"
 #include "platform/display/window_system_failures.h"
 
@@ -111,6 +112,45 @@ std::optional<DisplayEvent> window_event(const SDL_WindowEvent& e) {
     }
 }
 
+// How bitmaps store their pixels (platform/core/pixel.h): 0x00RRGGBB.
+constexpr Uint32 kFrameFormat = SDL_PIXELFORMAT_RGB888;
+static_assert(pixel_of(RGB(0x12, 0x34, 0x56)) == 0x00123456, "bitmaps store SDL_PIXELFORMAT_RGB888");
+
+// The part `r` of the frame into the window surface. On X11 with a 24- or
+// 32-bit visual the surface stores pixels as the frame does, and this is a
+// plain row copy; on any other visual SDL converts them.
+void copy_to_surface(const Bitmap& frame, Rect r, SDL_Surface& surface) {
+    if (r.is_empty()) return;
+    auto* target = static_cast<Uint8*>(surface.pixels) + r.y * surface.pitch + r.x * surface.format->BytesPerPixel;
+    const Pixel* source = frame.row32(r.y) + r.x;
+    const int source_pitch = frame.width() * static_cast<int>(sizeof(Pixel));
+    if (surface.format->format != kFrameFormat) {
+        SDL_ConvertPixels(r.w, r.h, kFrameFormat, source, source_pitch, surface.format->format, target, surface.pitch);
+        return;
+    }
+    const auto row_bytes = static_cast<std::size_t>(r.w) * sizeof(Pixel);
+    for (int y = 0; y < r.h; ++y, target += surface.pitch, source += frame.width()) std::memcpy(target, source, row_bytes);
+}
+
+// Tells SDL which parts of the window surface to bring to the screen: the
+// rectangles clipped to `area`, in the frame's pixels, each `scale` times as
+// large on the screen. They are handed over in batches from the stack, so
+// that presenting allocates nothing.
+void update_window(SDL_Window* window, std::span<const Rect> changed, Rect area, int scale = 1) {
+    SDL_Rect batch[16];
+    int n = 0;
+    for (const Rect& wanted : changed) {
+        const Rect r = wanted.intersected(area);
+        if (r.is_empty()) continue;
+        batch[n++] = {r.x * scale, r.y * scale, r.w * scale, r.h * scale};
+        if (n == static_cast<int>(std::size(batch))) {
+            SDL_UpdateWindowSurfaceRects(window, batch, n);
+            n = 0;
+        }
+    }
+    if (n > 0) SDL_UpdateWindowSurfaceRects(window, batch, n);
+}
+
 }  // namespace
 
 SdlDisplay::SdlDisplay(std::optional<int> scale) {
@@ -202,18 +242,9 @@ void SdlDisplay::present(const Bitmap& frame, std::span<const Rect> changed) {
     if (!surface) raise(ErrorNumber::DeviceUnavailable, std::string("Cannot draw in the window: ") + SDL_GetError());
     const Rect area = frame.bounds().intersected({0, 0, surface->w, surface->h});
     if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
-    std::vector<SDL_Rect> rects;
-    for (const Rect& wanted : changed) {
-        const Rect r = wanted.intersected(area);
-        if (r.is_empty()) continue;
-        auto* target = static_cast<Uint8*>(surface->pixels) + r.y * surface->pitch + r.x * surface->format->BytesPerPixel;
-        SDL_ConvertPixels(r.w, r.h, SDL_PIXELFORMAT_XBGR8888, frame.row32(r.y) + r.x,
-                          frame.width() * static_cast<int>(sizeof(std::uint32_t)), surface->format->format, target,
-                          surface->pitch);
-        rects.push_back({r.x, r.y, r.w, r.h});
-    }
+    for (const Rect& wanted : changed) copy_to_surface(frame, wanted.intersected(area), *surface);
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-    if (!rects.empty()) SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size()));
+    update_window(window_, changed, area);
 }
 
 void SdlDisplay::present_scaled(const Bitmap& frame, std::span<const Rect> changed) {
@@ -224,7 +255,6 @@ void SdlDisplay::present_scaled(const Bitmap& frame, std::span<const Rect> chang
     const int bytes = surface->format->BytesPerPixel;
     const Rect area = frame.bounds().intersected({0, 0, surface->w / s, surface->h / s});
     if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
-    std::vector<SDL_Rect> rects;
     for (const Rect& wanted : changed) {
         const Rect r = wanted.intersected(area);
         if (r.is_empty()) continue;
@@ -234,18 +264,17 @@ void SdlDisplay::present_scaled(const Bitmap& frame, std::span<const Rect> chang
         scaled_row_.resize(static_cast<std::size_t>(r.w) * static_cast<std::size_t>(bytes));
         const std::size_t block_row = scaled_row_.size() * static_cast<std::size_t>(s);
         for (int y = r.y; y < r.bottom(); ++y) {
-            SDL_ConvertPixels(r.w, 1, SDL_PIXELFORMAT_XBGR8888, frame.row32(y) + r.x,
-                              r.w * static_cast<int>(sizeof(std::uint32_t)), surface->format->format,
+            SDL_ConvertPixels(r.w, 1, kFrameFormat, frame.row32(y) + r.x,
+                              r.w * static_cast<int>(sizeof(Pixel)), surface->format->format,
                               scaled_row_.data(), r.w * bytes);
             auto* first = static_cast<Uint8*>(surface->pixels) + y * s * surface->pitch + r.x * s * bytes;
             for (int x = 0; x < r.w; ++x)
                 for (int k = 0; k < s; ++k) std::memcpy(first + (x * s + k) * bytes, &scaled_row_[x * bytes], bytes);
             for (int k = 1; k < s; ++k) std::memcpy(first + k * surface->pitch, first, block_row);
         }
-        rects.push_back({r.x * s, r.y * s, r.w * s, r.h * s});
     }
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-    if (!rects.empty()) SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size()));
+    update_window(window_, changed, area, s);
 }
 
 void SdlDisplay::set_icon(std::span<const std::uint32_t> argb, int width, int height) {

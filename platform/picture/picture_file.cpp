@@ -78,17 +78,19 @@ void widen_16bit(const SDL_Surface& from, Bitmap& to, int first_row) {
         for (int x = 0; x < from.w; ++x) {
             Uint8 r = 0, g = 0, b = 0;
             SDL_GetRGB(src[x], from.format, &r, &g, &b);
-            dst[x] = RGB(r, g, b);
+            dst[x] = pixel_of(RGB(r, g, b));
         }
     }
 }
 
-// Converts straight into the bitmap's own rows, so that no third converted
-// copy is made. The copy ignores alpha (no blending), so a 32-bit file with
-// an alpha channel keeps its colours exactly.
+// Converts straight into the bitmap's own rows, in their stored order
+// (0x00RRGGBB, SDL's RGB888), so that no third converted copy is made. The
+// copy ignores alpha (no blending), so a 32-bit file with an alpha channel
+// keeps its colours exactly.
 void blit_into(SDL_Surface& from, Bitmap& to, int first_row, const std::string& name) {
+    static_assert(pixel_of(RGB(0x12, 0x34, 0x56)) == 0x00123456, "bitmaps store SDL_PIXELFORMAT_RGB888");
     Surface target(SDL_CreateRGBSurfaceWithFormatFrom(to.row32(first_row), to.width(), from.h, 32, to.width() * 4,
-                                                      SDL_PIXELFORMAT_XBGR8888));
+                                                      SDL_PIXELFORMAT_RGB888));
     if (!target || SDL_SetSurfaceBlendMode(&from, SDL_BLENDMODE_NONE) != 0 ||
         SDL_BlitSurface(&from, nullptr, target.get(), nullptr) != 0)
         refuse(name, "its pixels could not be converted to colours" + sdl_reason());

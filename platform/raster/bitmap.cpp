@@ -23,14 +23,14 @@ Bitmap::Bitmap(int width, int height, PixelFormat format) : format_(format) {
 
 Color Bitmap::pixel(int x, int y) const {
     if (is_mono()) return row1(y)[x] ? kWhite : kBlack;
-    return row32(y)[x];
+    return color_of(row32(y)[x]);
 }
 
 void Bitmap::set_pixel(int x, int y, Color c) {
     if (is_mono())
         row1(y)[x] = (c & kColorMask) == kWhite ? 1 : 0;
     else
-        row32(y)[x] = c & kColorMask;
+        row32(y)[x] = pixel_of(c);
 }
 
 void Bitmap::fill(Color c) { fill_rect(bounds(), c); }
@@ -38,11 +38,13 @@ void Bitmap::fill(Color c) { fill_rect(bounds(), c); }
 void Bitmap::fill_rect(Rect r, Color c) {
     r = r.intersected(bounds());
     if (r.is_empty()) return;
+    const std::uint8_t bit = (c & kColorMask) == kWhite ? 1 : 0;
+    const Pixel p = pixel_of(c);
     for (int y = r.y; y < r.bottom(); ++y) {
         if (is_mono())
-            std::fill_n(row1(y) + r.x, r.w, (c & kColorMask) == kWhite ? 1 : 0);
+            std::fill_n(row1(y) + r.x, r.w, bit);
         else
-            std::fill_n(row32(y) + r.x, r.w, c & kColorMask);
+            std::fill_n(row32(y) + r.x, r.w, p);
     }
 }
 

@@ -4,17 +4,20 @@
 #include <vector>
 
 #include "platform/core/color.h"
+#include "platform/core/pixel.h"
 #include "platform/core/rect.h"
 
 namespace platform {
 
 enum class PixelFormat {
-    Colour32,  // one 32-bit 0x00BBGGRR value a pixel
+    Colour32,  // one 32-bit Pixel (0x00RRGGBB) a pixel
     Mono1,     // one bit a pixel: 1 is white, 0 is black
 };
 
 // A width x height grid of pixels. Colour pixels are stored as 32-bit
-// 0x00BBGGRR values, rows top to bottom, `width()` values a row. Monochrome
+// Pixel values (0x00RRGGBB, see pixel.h), rows top to bottom, `width()`
+// values a row; pixel(), set_pixel() and the fills speak in colours
+// (0x00BBGGRR) and convert. Monochrome
 // pixels are stored one byte a pixel holding 0 or 1, which keeps their kernels
 // as plain as the colour ones; they still hold one bit of information.
 class Bitmap {
@@ -36,7 +39,8 @@ public:
     bool empty() const { return width_ == 0 || height_ == 0; }
     Rect bounds() const { return {0, 0, width_, height_}; }
 
-    // Row access. Precondition: the format matches and 0 <= y < height().
+    // Row access, in the stored order. Precondition: the format matches and
+    // 0 <= y < height().
     std::uint32_t* row32(int y) { return colour_.data() + static_cast<std::size_t>(y) * width_; }
     const std::uint32_t* row32(int y) const { return colour_.data() + static_cast<std::size_t>(y) * width_; }
     std::uint8_t* row1(int y) { return mono_.data() + static_cast<std::size_t>(y) * width_; }

@@ -146,15 +146,22 @@ BlockKernel<T> kernel_for(RasterOp::Kind kind) {
     return block_kernel<T, TablePixels>();
 }
 
+// The colours of a transfer between formats as stored pixels, converted
+// once per transfer so that the row loops compare and store pixels alone.
+struct ConversionPixels {
+    explicit ConversionPixels(const ConversionColors& c)
+        : source_back(pixel_of(c.source_back)), dest_back(pixel_of(c.dest_back)), dest_text(pixel_of(c.dest_text)) {}
+    Pixel source_back;
+    Pixel dest_back;
+    Pixel dest_text;
+};
+
 // Source rows as the destination's format sees them. A source of the other
 // format is converted one row at a time into a scratch row.
-void to_mono(std::uint8_t* out, const std::uint32_t* in, int n, Color back) {
-    const Color key = back & kColorMask;
-    for (int i = 0; i < n; ++i) out[i] = (in[i] & kColorMask) == key ? 1 : 0;
+void to_mono(std::uint8_t* out, const Pixel* in, int n, Pixel back) {
+    for (int i = 0; i < n; ++i) out[i] = (in[i] & kColorMask) == back ? 1 : 0;
 }
-void to_colour(std::uint32_t* out, const std::uint8_t* in, int n, Color back, Color text) {
-    const Color one = back & kColorMask;
-    const Color zero = text & kColorMask;
+void to_colour(Pixel* out, const std::uint8_t* in, int n, Pixel one, Pixel zero) {
     for (int i = 0; i < n; ++i) out[i] = in[i] ? one : zero;
 }
 
@@ -162,7 +169,7 @@ void to_colour(std::uint32_t* out, const std::uint8_t* in, int n, Color back, Co
 // and the rows of source and destination do not overlap. Between formats,
 // each source row is converted into a scratch row of the destination's
 // format first.
-void lower_blit(Bitmap& dst, Rect d, const Bitmap& src, Point s, RasterOp op, const ConversionColors& colors) {
+void lower_blit(Bitmap& dst, Rect d, const Bitmap& src, Point s, RasterOp op, const ConversionPixels& colors) {
     const std::uint8_t truth = op.truth();
     if (dst.is_mono()) {
         const BlockKernel<std::uint8_t> k = kernel_for<std::uint8_t>(op.kind());
@@ -194,7 +201,7 @@ void lower_blit(Bitmap& dst, Rect d, const Bitmap& src, Point s, RasterOp op, co
 // A copy of the block `r` of `bm`, for transfers within one bitmap.
 Bitmap copy_block(const Bitmap& bm, Rect r) {
     Bitmap out(r.w, r.h, bm.format());
-    lower_blit(out, out.bounds(), bm, {r.x, r.y}, RasterOp::copy(), {});
+    lower_blit(out, out.bounds(), bm, {r.x, r.y}, RasterOp::copy(), ConversionPixels({}));
     return out;
 }
 
@@ -230,11 +237,12 @@ Rect bit_blt(BlitTarget dst, Rect dst_rect, const Bitmap& src, Point src_pos, Ra
     if (s.is_empty()) return {};
     d = {d.x + (s.x - wanted.x), d.y + (s.y - wanted.y), s.w, s.h};
 
+    const ConversionPixels pixels(colors);
     if (&src == &dst.bitmap && !s.intersected(d).is_empty()) {
         const Bitmap block = copy_block(src, s);
-        lower_blit(dst.bitmap, d, block, {0, 0}, op, colors);
+        lower_blit(dst.bitmap, d, block, {0, 0}, op, pixels);
     } else {
-        lower_blit(dst.bitmap, d, src, {s.x, s.y}, op, colors);
+        lower_blit(dst.bitmap, d, src, {s.x, s.y}, op, pixels);
     }
     return d;
 }
@@ -284,6 +292,7 @@ Rect stretch_blt(BlitTarget dst, const ScaledCopy& c, const Bitmap& src, RasterO
     // shares the conversion and raster rules of every other transfer. Runs of
     // columns that read nothing are left alone.
     Bitmap gathered(d.w, 1, src.format());
+    const ConversionPixels pixels(colors);
     Rect drawn;
     for (int y = 0; y < d.h; ++y) {
         const int sy = rows[static_cast<std::size_t>(y)];
@@ -303,7 +312,7 @@ Rect stretch_blt(BlitTarget dst, const ScaledCopy& c, const Bitmap& src, RasterO
             while (end < d.w && cols[static_cast<std::size_t>(end)] >= 0) ++end;
             if (end > x) {
                 const Rect run{d.x + x, d.y + y, end - x, 1};
-                lower_blit(dst.bitmap, run, gathered, {x, 0}, op, colors);
+                lower_blit(dst.bitmap, run, gathered, {x, 0}, op, pixels);
                 drawn = drawn.united(run);
             }
             x = end;

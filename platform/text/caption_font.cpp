@@ -137,8 +137,10 @@ void CaptionFont::draw_centred(Bitmap& target, Rect box, std::string_view utf8, 
         for (int i = 0; i < r.w; ++i) {
             const int alpha = static_cast<int>(source[i] >> 24);
             if (alpha == 0) continue;
-            row[i] = RGB(blend(red_of(row[i]), red_of(colour), alpha), blend(green_of(row[i]), green_of(colour), alpha),
-                         blend(blue_of(row[i]), blue_of(colour), alpha));
+            const Color under = color_of(row[i]);
+            row[i] = pixel_of(RGB(blend(red_of(under), red_of(colour), alpha),
+                                  blend(green_of(under), green_of(colour), alpha),
+                                  blend(blue_of(under), blue_of(colour), alpha)));
         }
     }
     SDL_FreeSurface(text);

@@ -259,14 +259,14 @@ platform::Bitmap decode_xwd(const std::string& bytes) {
     platform::Bitmap image(static_cast<int>(width), static_cast<int>(height));
     for (std::size_t y = 0; y < height; ++y) {
         const auto* row = reinterpret_cast<const unsigned char*>(bytes.data()) + data_at + y * stride;
-        std::uint32_t* out = image.row32(static_cast<int>(y));
         for (std::size_t x = 0; x < width; ++x) {
             std::uint32_t pixel = 0;
             for (std::size_t i = 0; i < step; ++i) {
                 const std::uint32_t byte = row[x * step + i];
                 pixel |= msb_first ? byte << (8 * (step - 1 - i)) : byte << (8 * i);
             }
-            out[x] = platform::RGB(red.of(pixel), green.of(pixel), blue.of(pixel));
+            image.set_pixel(static_cast<int>(x), static_cast<int>(y),
+                            platform::RGB(red.of(pixel), green.of(pixel), blue.of(pixel)));
         }
     }
     return image;

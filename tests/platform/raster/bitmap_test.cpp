@@ -65,7 +65,8 @@ TEST(BitmapTest, ANewBitmapIsBlackAndColourPixelsKeepTheirHighByteZero) {
     b.set_pixel(0, 0, 0xFF123456);
     b.set_pixel(1, 0, RGB(1, 2, 3));
     EXPECT_EQ(rows(b), "0x00123456 0x00030201");
-    EXPECT_EQ(b.row32(0)[0], 0x00123456u) << "the stored value, not only what pixel() reports";
+    EXPECT_EQ(hex(b.row32(0)[0]), hex(0x00563412)) << "the stored pixel (0x00RRGGBB), not only what pixel() reports";
+    EXPECT_EQ(hex(b.row32(0)[1]), hex(0x00010203)) << "the stored pixel (0x00RRGGBB), not only what pixel() reports";
     b.fill(0xAB00FF00);
     EXPECT_EQ(rows(b), "0x0000FF00 0x0000FF00");
 }
