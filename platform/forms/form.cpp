@@ -19,6 +19,7 @@ constexpr int kDefaultClientWidth = 448;
 constexpr int kDefaultClientHeight = 160;
 constexpr int kDefaultLeft = 64;
 constexpr int kDefaultTop = 64;
+constexpr std::size_t kListRoom = 16;
 
 // How many separate rectangles a list of changes keeps; past that they
 // become one, their union.
@@ -62,6 +63,12 @@ Form::Form(Environment& environment)
     const Insets in = insets();
     outer_ = {kDefaultLeft, kDefaultTop, kDefaultClientWidth + in.left + in.right,
               kDefaultClientHeight + in.top + in.bottom};
+    // The lists of what changed are emptied after every refresh but keep
+    // their room, so that a tick allocates nothing; this is room enough for
+    // any frame of an ordinary program from the start.
+    dirty_.reserve(kListRoom);
+    repaint_.reserve(kListRoom);
+    image_dirty_.reserve(kListRoom);
 }
 
 Form::~Form() = default;
@@ -228,8 +235,10 @@ std::optional<std::uint64_t> Form::next_deadline() const {
 }
 
 void Form::fire_due_timers(std::uint64_t now) {
-    const std::vector<Timer*> order = timers_;
-    for (Timer* t : order) t->fire_if_due(now);
+    // The timers as they were when the round began, in a list kept from tick
+    // to tick, so that a tick allocates nothing.
+    firing_.assign(timers_.begin(), timers_.end());
+    for (Timer* t : firing_) t->fire_if_due(now);
 }
 
 void Form::flush(Display& display) {

@@ -141,6 +141,7 @@ private:
     Environment& environment_;
     std::vector<Control*> controls_;
     std::vector<Timer*> timers_;
+    std::vector<Timer*> firing_;  // fire_due_timers' copy of timers_
     std::string caption_;
     Color back_color_ = kButtonFace;
     bool key_preview_ = false;
