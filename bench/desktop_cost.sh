@@ -2,32 +2,49 @@
 # What the real program costs on a desktop, under a private Xvfb, run from a
 # folder of its own with the bitmaps beside it (as it finds them):
 #
+#   bench/desktop_cost.sh compare BUILD_DIR [REPETITIONS [SECONDS]]
+#       the program side by side with bench/sdl_minimal, the least an SDL2
+#       program can do to present the same rectangles on the same 36 ms
+#       schedule. Each repetition (3 unless told; the two programs take
+#       turns going first) starts each program under bench/first_frame,
+#       then holds the left button for SECONDS (8 unless told) in each of
+#       three phases: idle (nothing held), moving (the program's right and
+#       left arrows in turn, never long enough to reach an edge; the left
+#       half of sdl_minimal's window) and scrolling (the right arrow held
+#       past the edge; the right half of sdl_minimal's window). It prints
+#       every repetition, then the medians and their ratios: processor time
+#       per tick (a tick every 36 ms) of the program, all its threads, and
+#       of the X server; exec to the first complete frame on the screen; and
+#       peak resident memory.
 #   bench/desktop_cost.sh memory BUILD_DIR SIZE
 #       peak resident memory with a SIZE x SIZE world (24-bit, made with
 #       ImageMagick), from start-up to a clean close; SIZE 16 gives the
 #       program's baseline.
-#   bench/desktop_cost.sh cpu BUILD_DIR
-#       processor time with the sample bitmaps: 10 s idle, about 10 s with
-#       the box kept moving (the left button held on the right and left
-#       arrows in turn, never long enough to reach an edge), and 10 s of
-#       scrolling (the right arrow held after the box reached the edge).
 #
-# Needs Xvfb, xdotool, xwininfo and ImageMagick's convert.
+# PROGRAM_CPU and XVFB_CPU, when set, pin the programs and the X server to
+# those processors (taskset -c) for steadier figures.
+#
+# Needs Xvfb, xdotool, xwininfo, ImageMagick's convert (memory only) and the
+# build's bench/sdl_minimal and bench/first_frame (libxdamage-dev).
 set -euo pipefail
 
-mode=${1:?usage: desktop_cost.sh memory|cpu BUILD_DIR [SIZE]}
+mode=${1:?usage: desktop_cost.sh compare|memory BUILD_DIR ...}
 build=$(cd "${2:?build folder}" && pwd)
 
+pin_program=()
+[ -n "${PROGRAM_CPU:-}" ] && pin_program=(taskset -c "$PROGRAM_CPU")
+pin_xvfb=()
+[ -n "${XVFB_CPU:-}" ] && pin_xvfb=(taskset -c "$XVFB_CPU")
+
 work=$(mktemp -d)
-exec 3< <(Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp 2>/dev/null & echo "pid $!")
+exec 3< <("${pin_xvfb[@]}" Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp -noreset 2>/dev/null & echo "pid $!")
 read -r _ xvfb_pid <&3
 read -r display_number <&3
 program=""
+watcher=""
 cleanup() {
-    if [ -n "$program" ]; then
-        kill "$program" 2>/dev/null || true
-        wait "$program" 2>/dev/null || true
-    fi
+    if [ -n "$program" ]; then kill "$program" 2>/dev/null || true; fi
+    if [ -n "$watcher" ]; then wait "$watcher" 2>/dev/null || true; fi
     kill "$xvfb_pid" 2>/dev/null || true
     rm -rf "$work"
 }
@@ -36,87 +53,163 @@ export DISPLAY=":$display_number"
 
 cp "$build/sprite-demo" "$build/ship01.bmp" "$work/"
 
-wait_for_window() {
+# Processor time of every thread of a process, in nanoseconds.
+cpu_ns() { cat /proc/"$1"/task/*/schedstat | awk '{ t += $1 } END { print t }'; }
+
+# The program's window and its client area's place on the screen.
+find_window() {
     for _ in $(seq 100); do
         window=$(xdotool search --pid "$1" 2>/dev/null | head -n 1 || true)
-        if [ -n "$window" ] && xwininfo -id "$window" | grep -q "IsViewable"; then return; fi
+        if [ -n "$window" ] && xwininfo -id "$window" | grep -q "IsViewable"; then
+            eval "$(xwininfo -id "$window" | awk '/Absolute upper-left X/ { print "win_x=" $NF }
+                                               /Absolute upper-left Y/ { print "win_y=" $NF }')"
+            return
+        fi
         sleep 0.1
     done
     echo "no window appeared" >&2
     exit 1
 }
 
-# Processor time of every thread of the process, in nanoseconds.
-cpu_ns() { cat /proc/"$1"/task/*/schedstat | awk '{ t += $1 } END { print t }'; }
-
-# Prints the share of one core that process $1 used while "$2 ..." ran.
-measure() {
-    local pid=$1 label=$2
-    shift 2
-    local t0 c0 t1 c1
-    t0=$(date +%s%N)
-    c0=$(cpu_ns "$pid")
-    "$@"
-    t1=$(date +%s%N)
-    c1=$(cpu_ns "$pid")
-    awk -v c=$((c1 - c0)) -v t=$((t1 - t0)) -v l="$label" \
-        'BEGIN { printf "%-10s %6.2f s wall  %8.3f ms cpu  %6.3f %% of a core\n", l, t / 1e9, c / 1e6, 100 * c / t }'
-}
-
-# Holds the left button on the arrow at client point ($1, $2) for $3 seconds.
+# Holds the left button at client point ($1, $2) for $3 seconds.
 hold() {
     xdotool mousemove "$((win_x + $1))" "$((win_y + $2))" mousedown 1
     sleep "$3"
     xdotool mouseup 1
 }
 
-keep_moving() {
+# Runs "$2 ..." and prints "$1 WALL_NS PROGRAM_NS XVFB_NS": the wall time
+# and the processor time of the program and of the X server meanwhile.
+measure() {
+    local label=$1
+    shift
+    local t0 p0 x0
+    t0=$(date +%s%N) p0=$(cpu_ns "$program") x0=$(cpu_ns "$xvfb_pid")
+    "$@"
+    echo "$label $(($(date +%s%N) - t0)) $(($(cpu_ns "$program") - p0)) $(($(cpu_ns "$xvfb_pid") - x0))"
+}
+
+# Where each program is held to move and to scroll, in its client pixels:
+# the demo's right arrow (at 96, 252, 33 pixels square) and left arrow (16,
+# 252); the left and right halves of sdl_minimal's window.
+phases() {
+    local seconds=$1 right_x left_x arrow_y scroll_x
+    if [ "$2" = program ]; then
+        right_x=112 left_x=32 arrow_y=268 scroll_x=112
+    else
+        right_x=60 left_x=40 arrow_y=100 scroll_x=300
+    fi
+    sleep 1
+    measure idle sleep "$seconds"
     # The box starts in the middle, 155 of its 310 pixels of travel: 4 pixels
-    # a 36 ms tick, so 2.2 s covers 244 pixels and never reaches an edge.
-    hold "$right_x" "$arrow_y" 1.1
-    hold "$left_x" "$arrow_y" 2.2
-    hold "$right_x" "$arrow_y" 2.2
-    hold "$left_x" "$arrow_y" 2.2
-    hold "$right_x" "$arrow_y" 2.2
+    # a tick, so 2 s (55 ticks, 220 pixels) each way never reaches an edge.
+    moving() {
+        local t=0 x=$right_x
+        hold "$x" "$arrow_y" 1
+        while [ "$t" -lt "$seconds" ]; do
+            x=$([ "$x" = "$right_x" ] && echo "$left_x" || echo "$right_x")
+            hold "$x" "$arrow_y" 2
+            t=$((t + 2))
+        done
+    }
+    measure moving moving
+    # About 1.2 s of moving to the edge, then scrolling.
+    xdotool mousemove "$((win_x + scroll_x))" "$((win_y + arrow_y))" mousedown 1
+    sleep 2
+    measure scrolling sleep "$seconds"
+    xdotool mouseup 1
+}
+
+# One run of one program: its start-up, its three phases and its peak
+# memory, as lines "NAME what numbers...".
+run_one() {
+    local name=$1 seconds=$2
+    shift 2
+    "${pin_program[@]}" "$build/bench/first_frame" 500 "$@" >"$work/first_frame" &
+    watcher=$!
+    for _ in $(seq 200); do
+        [ -s "$work/first_frame" ] && break
+        sleep 0.05
+    done
+    read -r _ program _ mapped _ complete <"$work/first_frame"
+    find_window "$program"
+    echo "$name start $mapped $complete"
+    phases "$seconds" "$name" | sed "s/^/$name /"
+    echo "$name memory $(awk '/VmHWM/ { print $2 }' /proc/"$program"/status)"
+    kill -TERM "$program"
+    wait "$watcher" || true
+    program="" watcher=""
 }
 
 case "$mode" in
+compare)
+    repetitions=${3:-3}
+    seconds=${4:-8}
+    cp "$build/world.bmp" "$work/"
+    results="$work/results"
+    : >"$results"
+    for r in $(seq "$repetitions"); do
+        if [ $((r % 2)) = 1 ]; then order="program minimal"; else order="minimal program"; fi
+        for name in $order; do
+            if [ "$name" = program ]; then
+                run_one program "$seconds" "$work/sprite-demo"
+            else
+                run_one minimal "$seconds" "$build/bench/sdl_minimal"
+            fi
+        done | tee -a "$results" | sed "s/^/repetition $r: /"
+    done
+    awk -f - "$results" <<'EOF'
+function median(list,    n, a, i, j, t) {
+    n = split(list, a, " ")
+    for (i = 1; i <= n; i++) for (j = i + 1; j <= n; j++) if (a[j] < a[i]) { t = a[i]; a[i] = a[j]; a[j] = t }
+    return n % 2 ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2
+}
+function add(key, value) { v[key] = v[key] " " value }
+$2 == "start" { add($1 " mapped", $3); add($1 " complete", $4) }
+$2 == "memory" { add($1 " memory", $3 / 1024) }
+$2 == "idle" || $2 == "moving" || $2 == "scrolling" {
+    ticks = $3 / 36e6
+    add($1 " " $2 " program", $4 / 1e3 / ticks)
+    add($1 " " $2 " xvfb", $5 / 1e3 / ticks)
+}
+function row(label, key, unit,    p, m, ratio) {
+    p = median(v["program " key]); m = median(v["minimal " key])
+    ratio = m > 0 ? sprintf("%.2f", p / m) : "—"
+    printf "| %s | %.1f %s | %.1f %s | %s |\n", label, p, unit, m, unit, ratio
+}
+END {
+    print ""
+    print "Medians of " split(v["program complete"], x, " ") " repetitions:"
+    print ""
+    print "| | this program | minimal SDL2 program | ratio |"
+    print "|---|---|---|---|"
+    row("CPU per tick, moving: the program", "moving program", "µs")
+    row("CPU per tick, moving: the X server", "moving xvfb", "µs")
+    row("CPU per tick, scrolling: the program", "scrolling program", "µs")
+    row("CPU per tick, scrolling: the X server", "scrolling xvfb", "µs")
+    row("CPU per 36 ms, idle: the program", "idle program", "µs")
+    row("CPU per 36 ms, idle: the X server", "idle xvfb", "µs")
+    row("exec to the window mapped", "mapped", "ms")
+    row("exec to the first complete frame", "complete", "ms")
+    row("peak resident memory", "memory", "MiB")
+}
+EOF
+    ;;
 memory)
     size=${3:?world size}
     convert -size "${size}x${size}" gradient:navy-olive -type TrueColor "BMP3:$work/world.bmp"
-    /usr/bin/time -f "%M" -o "$work/maxrss" "$work/sprite-demo" &
-    timer=$!
-    for _ in $(seq 100); do
-        program=$(pgrep -P "$timer" || true)
-        [ -n "$program" ] && break
+    "$build/bench/first_frame" 500 "$work/sprite-demo" >"$work/first_frame" &
+    watcher=$!
+    for _ in $(seq 200); do
+        [ -s "$work/first_frame" ] && break
         sleep 0.05
     done
-    wait_for_window "$program"
+    read -r _ program _ <"$work/first_frame"
     sleep 1
+    echo "world ${size} x ${size}: peak resident $(awk '/VmHWM/ { print $2 }' /proc/"$program"/status) KiB"
     kill -TERM "$program"
-    wait "$timer" || true
-    program=""
-    echo "world ${size} x ${size}: peak resident $(cat "$work/maxrss") KiB"
-    ;;
-cpu)
-    cp "$build/world.bmp" "$work/"
-    "$work/sprite-demo" &
-    program=$!
-    wait_for_window "$program"
-    eval "$(xwininfo -id "$window" | awk '/Absolute upper-left X/ { print "win_x=" $NF } /Absolute upper-left Y/ { print "win_y=" $NF }')"
-    # The arrow pad below the 180-pixel view: left at x 16, right at x 96,
-    # both at y 252, 33 pixels square.
-    left_x=32 right_x=112 arrow_y=268
-    sleep 1
-    measure "$program" idle sleep 10
-    measure "$program" moving keep_moving
-    # Hold the right arrow: about 1.2 s of moving to the edge, then scrolling.
-    xdotool mousemove "$((win_x + right_x))" "$((win_y + arrow_y))" mousedown 1
-    sleep 2
-    measure "$program" scrolling sleep 10
-    xdotool mouseup 1
-    sleep 0.5
-    measure "$program" "idle again" sleep 5
+    wait "$watcher" || true
+    program="" watcher=""
     ;;
 *)
     echo "unknown mode $mode" >&2
