@@ -73,7 +73,9 @@ public:
     // it is what the display expects, and it may change then.
     virtual Insets frame() const = 0;
 
-    // Creates and maps the window. Called once.
+    // Creates the window. Called once. The window appears on the screen with
+    // the first present, so the first thing the user sees of it is a whole
+    // frame, never an empty window.
     virtual void show(const WindowSpec& window) = 0;
 
     // Moves and resizes the shown window to `window` (title unchanged).

@@ -216,9 +216,10 @@ void SdlDisplay::show(const WindowSpec& window) {
     assert(!window_ && "show() is called once");
     // Not resizable: SDL then sets the minimum and the maximum size to the
     // window's size, so window managers offer neither resizing nor maximize.
+    // Hidden until the first present has put a whole frame into its surface.
     const int s = scale_;
     window_ = SDL_CreateWindow(window.title.c_str(), window.x * s, window.y * s, window.width * s, window.height * s,
-                               SDL_WINDOW_SHOWN);
+                               SDL_WINDOW_HIDDEN);
     if (!window_) raise(ErrorNumber::DeviceUnavailable, std::string("Cannot create the window: ") + SDL_GetError());
     apply_icon();
 }
@@ -244,7 +245,19 @@ void SdlDisplay::present(const Bitmap& frame, std::span<const Rect> changed) {
     if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
     for (const Rect& wanted : changed) copy_to_surface(frame, wanted.intersected(area), *surface);
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-    update_window(window_, changed, area);
+    bring_to_screen(changed, area, 1);
+}
+
+void SdlDisplay::bring_to_screen(std::span<const Rect> changed, Rect area, int scale) {
+    if (!mapped_) {
+        // SDL_ShowWindow returns once X has mapped the window, so the frame
+        // reaches it at once, the whole surface as it now is.
+        SDL_ShowWindow(window_);
+        mapped_ = true;
+        SDL_UpdateWindowSurface(window_);
+        return;
+    }
+    update_window(window_, changed, area, scale);
 }
 
 void SdlDisplay::present_scaled(const Bitmap& frame, std::span<const Rect> changed) {
@@ -274,7 +287,7 @@ void SdlDisplay::present_scaled(const Bitmap& frame, std::span<const Rect> chang
         }
     }
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-    update_window(window_, changed, area, s);
+    bring_to_screen(changed, area, s);
 }
 
 void SdlDisplay::set_icon(std::span<const std::uint32_t> argb, int width, int height) {

@@ -46,6 +46,7 @@ public:
     void set_icon(std::span<const std::uint32_t> argb, int width, int height);
 
     // Raises RuntimeError(DeviceUnavailable) when the window cannot be made.
+    // The window is mapped by the first present.
     void show(const WindowSpec& window) override;
     // Precondition: show() has been called. The size limits follow the new
     // size, so the window stays fixed-size.
@@ -64,9 +65,14 @@ private:
     void follow_capture(int button, bool down);
     // present() at a scale above 1.
     void present_scaled(const Bitmap& frame, std::span<const Rect> changed);
+    // Brings the changed rectangles (in the frame's pixels, `scale` screen
+    // pixels each) of the window surface to the screen; the first time, maps
+    // the window with the whole surface.
+    void bring_to_screen(std::span<const Rect> changed, Rect area, int scale);
     void apply_icon();
 
     SDL_Window* window_ = nullptr;
+    bool mapped_ = false;  // the first present maps the window
     int scale_ = 1;
     std::vector<std::uint8_t> scaled_row_;  // a row of the frame in the screen's format, before widening
     std::vector<std::uint32_t> icon_;

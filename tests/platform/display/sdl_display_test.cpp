@@ -76,10 +76,14 @@ class SdlDisplayTest : public test_support::XvfbTest {
 protected:
     void SetUp() override { display = std::make_unique<SdlDisplay>(requested_scale); }
 
-    // Shows the window and waits until X has mapped it and SDL has said so.
-    // The window is found as this process's, whatever its title.
+    // Shows the window with a first frame and waits until X has mapped it
+    // and SDL has said so. The window is found as this process's, whatever
+    // its title.
     WindowId show(const WindowSpec& window = kSpec) {
         display->show(window);
+        const Bitmap first = pattern(window.width, window.height, 7);
+        const Rect all = first.bounds();
+        display->present(first, std::span(&all, 1));
         std::optional<WindowId> id;
         test_support::eventually([&] {
             for (WindowId w : test_support::find_windows_of(getpid()))
@@ -147,6 +151,20 @@ TEST_F(SdlDisplayTest, WindowCannotBeResized) {
     ASSERT_TRUE(hints.min_size && hints.max_size) << "the window gives no size limits";
     EXPECT_EQ(*hints.min_size, size);
     EXPECT_EQ(*hints.max_size, size);
+}
+
+// The window stays off the screen until its first frame is in it: the user
+// never sees it empty.
+TEST_F(SdlDisplayTest, TheWindowAppearsWithItsFirstFrame) {
+    display->show(kSpec);
+    const std::vector<WindowId> made = test_support::find_windows_of(getpid());
+    ASSERT_EQ(made.size(), 1u) << "show() made no window, or more than one";
+    EXPECT_FALSE(test_support::window_is_mapped(made[0])) << "the window was mapped before anything was presented";
+    const Bitmap frame = pattern(kSpec.width, kSpec.height, 3);
+    const Rect all = frame.bounds();
+    display->present(frame, std::span(&all, 1));
+    EXPECT_TRUE(test_support::window_is_mapped(made[0])) << "the first present did not map the window";
+    EXPECT_EQ(screen_shows(frame, all), "");
 }
 
 TEST_F(SdlDisplayTest, PresentedFrameAppearsPixelForPixel) {
@@ -237,8 +255,11 @@ TEST_F(SdlDisplayTest, APressTheMomentTheWindowIsShownArrives) {
     // Without a window manager SDL focuses a new window itself; the press is
     // made before anything of that has been read, so that the focus and the
     // press are read together, and it must not be taken for the click that
-    // only focused the window.
+    // only focused the window. The window is shown by its first frame.
     display->show(kSpec);
+    const Bitmap first = pattern(kSpec.width, kSpec.height, 5);
+    const Rect all = first.bounds();
+    display->present(first, std::span(&all, 1));
     test_support::mouse_move(kSpec.x + 10, kSpec.y + 10);
     test_support::mouse_down(1);
     const auto down = wait_for(DisplayEvent::Kind::MouseDown);
