@@ -17,14 +17,14 @@
 #       of the X server; exec to the first complete frame on the screen; and
 #       peak resident memory.
 #   bench/desktop_cost.sh memory BUILD_DIR SIZE
-#       peak resident memory with a SIZE x SIZE world (24-bit, made with
-#       ImageMagick), from start-up to a clean close; SIZE 16 gives the
-#       program's baseline.
+#       peak resident memory with a SIZE x SIZE world (a 24-bit gradient),
+#       from start-up until it has settled; SIZE 16 gives the program's
+#       baseline.
 #
 # PROGRAM_CPU and XVFB_CPU, when set, pin the programs and the X server to
 # those processors (taskset -c) for steadier figures.
 #
-# Needs Xvfb, xdotool, xwininfo, ImageMagick's convert (memory only) and the
+# Needs Xvfb, xdotool, xwininfo, python3 (memory only) and the
 # build's bench/sdl_minimal and bench/first_frame (libxdamage-dev).
 set -euo pipefail
 
@@ -197,7 +197,17 @@ EOF
     ;;
 memory)
     size=${3:?world size}
-    convert -size "${size}x${size}" gradient:navy-olive -type TrueColor "BMP3:$work/world.bmp"
+    # A 24-bit bottom-up bitmap of a gradient, written by hand.
+    python3 - "$size" "$work/world.bmp" <<'PY'
+import struct, sys
+n = int(sys.argv[1]); row = (3 * n + 3) // 4 * 4
+with open(sys.argv[2], "wb") as f:
+    f.write(b"BM" + struct.pack("<IHHI", 54 + row * n, 0, 0, 54))
+    f.write(struct.pack("<IiiHHIIiiII", 40, n, n, 1, 24, 0, row * n, 2835, 2835, 0, 0))
+    for y in range(n):
+        v = 255 * y // max(1, n - 1)
+        f.write(bytes([128 - v // 2, v // 2, v // 2]) * n + bytes(row - 3 * n))
+PY
     "$build/bench/first_frame" 500 "$work/sprite-demo" >"$work/first_frame" &
     watcher=$!
     for _ in $(seq 200); do

@@ -102,6 +102,9 @@ void convert_rows(SDL_Surface& surface, Bitmap& to, int first_row, const std::st
         widen_16bit(surface, to, first_row);
     else
         blit_into(surface, to, first_row, name);
+    // SDL writes the unused byte as zero from every format but a 32-bit one,
+    // which it may copy as it is when its layout is the bitmap's own.
+    if (surface.format->BytesPerPixel != 4) return;
     for (int y = first_row; y < first_row + surface.h; ++y) {
         std::uint32_t* row = to.row32(y);
         for (int x = 0; x < to.width(); ++x) row[x] &= kColorMask;  // the unused byte, opaque
