@@ -81,8 +81,17 @@ public:
     // Moves and resizes the shown window to `window` (title unchanged).
     virtual void reshape(const WindowSpec& window) = 0;
 
+    // Memory of the window itself that the frame of `width` x `height` can be
+    // drawn in (stored pixels, rows `width` apart), so that present() has
+    // nothing to copy; null when the display has none of that size and
+    // order. What is drawn there stays until the next call returns other
+    // memory or null; the memory lent stays valid until then. Called before
+    // every present, and never before show().
+    virtual Pixel* lend_frame(int /*width*/, int /*height*/) { return nullptr; }
+
     // Brings the given rectangles of `frame` (the whole client area, as large
     // as the window) to the screen; the rest of the screen is left as it is.
+    // `frame` may be drawn in memory that lend_frame() lent.
     virtual void present(const Bitmap& frame, std::span<const Rect> changed) = 0;
 
     // The next event. One that is already waiting is returned whatever the

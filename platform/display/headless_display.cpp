@@ -21,9 +21,16 @@ void HeadlessDisplay::reshape(const WindowSpec& window) {
     if (screen_.width() != window.width || screen_.height() != window.height) screen_ = Bitmap(window.width, window.height);
 }
 
+Pixel* HeadlessDisplay::lend_frame(int width, int height) {
+    if (!lend_screen_ || width != screen_.width() || height != screen_.height() || screen_.empty()) return nullptr;
+    return screen_.row32(0);
+}
+
 void HeadlessDisplay::present(const Bitmap& frame, std::span<const Rect> changed) {
+    presented_in_place_ = !screen_.empty() && frame.borrowed() == screen_.row32(0);
     for (const Rect& r : changed) {
-        const Rect drawn = bit_blt({screen_, screen_.bounds()}, r, frame, {r.x, r.y}, RasterOp::copy());
+        const Rect drawn = r.intersected(frame.bounds()).intersected(screen_.bounds());
+        if (!presented_in_place_) bit_blt({screen_, screen_.bounds()}, drawn, frame, {drawn.x, drawn.y}, RasterOp::copy());
         presented_ += std::int64_t{drawn.w} * drawn.h;
     }
 }

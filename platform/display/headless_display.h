@@ -27,6 +27,7 @@ public:
     Insets frame() const override { return frame_; }
     void show(const WindowSpec& window) override;
     void reshape(const WindowSpec& window) override;
+    Pixel* lend_frame(int width, int height) override;
     void present(const Bitmap& frame, std::span<const Rect> changed) override;
     std::optional<DisplayEvent> wait_event(std::optional<std::uint64_t> deadline_ms) override;
     std::uint64_t now_ms() const override { return now_; }
@@ -53,6 +54,11 @@ public:
     const Bitmap& screen() const { return screen_; }
     // How many pixels the presents since the last call brought to the screen.
     std::int64_t take_presented_pixels();
+    // Whether lend_frame() lends the screen's own memory, as a window
+    // surface is lent (off at first); and whether the last present's frame
+    // was drawn there, so that it had nothing to copy.
+    void lend_screen(bool on) { lend_screen_ = on; }
+    bool presented_in_place() const { return presented_in_place_; }
 
 private:
     int screen_width_;
@@ -65,6 +71,8 @@ private:
     Bitmap screen_;
     std::deque<DisplayEvent> queue_;
     std::int64_t presented_ = 0;
+    bool lend_screen_ = false;
+    bool presented_in_place_ = false;
 };
 
 }  // namespace platform

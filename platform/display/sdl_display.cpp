@@ -234,17 +234,28 @@ void SdlDisplay::reshape(const WindowSpec& window) {
     SDL_SetWindowPosition(window_, window.x * scale_, window.y * scale_);
 }
 
+Pixel* SdlDisplay::lend_frame(int width, int height) {
+    assert(window_);
+    // SDL makes a new surface after a size change, and frees the old one,
+    // only when asked for it: here and in present(), nowhere else.
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (!surface || surface->w != width || surface->h != height || surface->format->format != kFrameFormat ||
+        surface->pitch != width * static_cast<int>(sizeof(Pixel)) || SDL_MUSTLOCK(surface))
+        return nullptr;
+    return static_cast<Pixel*>(surface->pixels);
+}
+
 void SdlDisplay::present(const Bitmap& frame, std::span<const Rect> changed) {
     if (scale_ > 1) return present_scaled(frame, changed);
     assert(window_ && !frame.is_mono());
-    // SDL makes a new surface after a size change; asking each time is cheap
-    // and always gives the valid one.
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
     if (!surface) raise(ErrorNumber::DeviceUnavailable, std::string("Cannot draw in the window: ") + SDL_GetError());
     const Rect area = frame.bounds().intersected({0, 0, surface->w, surface->h});
-    if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
-    for (const Rect& wanted : changed) copy_to_surface(frame, wanted.intersected(area), *surface);
-    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    if (frame.borrowed() != surface->pixels) {
+        if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
+        for (const Rect& wanted : changed) copy_to_surface(frame, wanted.intersected(area), *surface);
+        if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    }
     bring_to_screen(changed, area, 1);
 }
 

@@ -51,8 +51,13 @@ public:
     // Precondition: show() has been called. The size limits follow the new
     // size, so the window stays fixed-size.
     void reshape(const WindowSpec& window) override;
+    // The window surface, where it stores pixels as bitmaps do (X11 with a
+    // 24- or 32-bit visual) and has the size asked for. Precondition: show()
+    // has been called.
+    Pixel* lend_frame(int width, int height) override;
     // Precondition: show() has been called and `frame` is as large as the
-    // window. Rectangles are clipped to the window.
+    // window. Rectangles are clipped to the window; a frame drawn in the
+    // window surface itself is not copied.
     void present(const Bitmap& frame, std::span<const Rect> changed) override;
     std::optional<DisplayEvent> wait_event(std::optional<std::uint64_t> deadline_ms) override;
     std::uint64_t now_ms() const override;

@@ -241,9 +241,20 @@ void Form::fire_due_timers(std::uint64_t now) {
     for (Timer* t : firing_) t->fire_if_due(now);
 }
 
+void Form::use_window_memory(Display& display) {
+    const int w = frame_.width();
+    const int h = frame_.height();
+    Pixel* lent = display.lend_frame(w, h);
+    if (lent == frame_.borrowed()) return;
+    // Moving to other memory keeps nothing of what was drawn.
+    frame_ = lent ? Bitmap::over(lent, w, h) : Bitmap(w, h);
+    repaint_all_ = true;
+}
+
 void Form::flush(Display& display) {
     if (!shown_) return;
     follow_frame(display.frame());
+    use_window_memory(display);
     // Controls keep their order: one under a later control is drawn again
     // with everything, so that the later one stays on top.
     for (const Control* c : repaint_)

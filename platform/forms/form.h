@@ -111,6 +111,10 @@ private:
     // outer rectangle, grown or shrunk by the difference, keeps its centre.
     // A form centred on the screen by its outer size stays so.
     void follow_frame(const Insets& frame);
+    // Draws the frame in the window's own memory where the display lends it,
+    // so that presenting copies nothing, and in memory of its own where not;
+    // a change of memory repaints everything.
+    void use_window_memory(Display& display);
 
     // What its controls and timers ask of the form (see FormHost).
     std::uint64_t now_ms() const override;

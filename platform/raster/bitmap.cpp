@@ -21,6 +21,31 @@ Bitmap::Bitmap(int width, int height, PixelFormat format) : format_(format) {
     height_ = height;
 }
 
+Bitmap Bitmap::over(Pixel* pixels, int width, int height) {
+    Bitmap b;
+    b.width_ = width;
+    b.height_ = height;
+    b.borrowed_ = pixels;
+    return b;
+}
+
+Bitmap::Bitmap(const Bitmap& other)
+    : width_(other.width_), height_(other.height_), format_(other.format_), mono_(other.mono_) {
+    if (!other.is_mono()) colour_.assign(other.colour(), other.colour() + std::size_t{1} * width_ * height_);
+}
+
+Bitmap& Bitmap::operator=(const Bitmap& other) {
+    if (this != &other) *this = Bitmap(other);
+    return *this;
+}
+
+bool operator==(const Bitmap& a, const Bitmap& b) {
+    if (a.width_ != b.width_ || a.height_ != b.height_ || a.format_ != b.format_) return false;
+    if (a.is_mono()) return a.mono_ == b.mono_;
+    const std::size_t n = std::size_t{1} * a.width_ * a.height_;
+    return std::equal(a.colour(), a.colour() + n, b.colour());
+}
+
 Color Bitmap::pixel(int x, int y) const {
     if (is_mono()) return row1(y)[x] ? kWhite : kBlack;
     return color_of(row32(y)[x]);

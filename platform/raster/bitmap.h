@@ -31,6 +31,18 @@ public:
     // A new bitmap is black (all bits zero). Throws RuntimeError (out of
     // memory) when the size is negative or beyond the limits above.
     Bitmap(int width, int height, PixelFormat format = PixelFormat::Colour32);
+    // A colour bitmap whose pixels are `pixels`, memory someone else owns:
+    // width x height stored pixels, rows `width` pixels apart, left as they
+    // are. The memory must outlive the bitmap. A copy of it owns its pixels.
+    static Bitmap over(Pixel* pixels, int width, int height);
+
+    Bitmap(const Bitmap& other);
+    Bitmap& operator=(const Bitmap& other);
+    Bitmap(Bitmap&&) noexcept = default;
+    Bitmap& operator=(Bitmap&&) noexcept = default;
+
+    // The memory the pixels are in when the bitmap was made over it, else null.
+    const Pixel* borrowed() const { return borrowed_; }
 
     int width() const { return width_; }
     int height() const { return height_; }
@@ -41,8 +53,8 @@ public:
 
     // Row access, in the stored order. Precondition: the format matches and
     // 0 <= y < height().
-    std::uint32_t* row32(int y) { return colour_.data() + static_cast<std::size_t>(y) * width_; }
-    const std::uint32_t* row32(int y) const { return colour_.data() + static_cast<std::size_t>(y) * width_; }
+    Pixel* row32(int y) { return colour() + static_cast<std::size_t>(y) * width_; }
+    const Pixel* row32(int y) const { return colour() + static_cast<std::size_t>(y) * width_; }
     std::uint8_t* row1(int y) { return mono_.data() + static_cast<std::size_t>(y) * width_; }
     const std::uint8_t* row1(int y) const { return mono_.data() + static_cast<std::size_t>(y) * width_; }
 
@@ -55,14 +67,19 @@ public:
     void fill(Color c);
     void fill_rect(Rect r, Color c);  // clipped to the bitmap
 
-    friend bool operator==(const Bitmap&, const Bitmap&) = default;
+    // The same size, format and pixels, wherever they are stored.
+    friend bool operator==(const Bitmap& a, const Bitmap& b);
 
 private:
+    Pixel* colour() { return borrowed_ ? borrowed_ : colour_.data(); }
+    const Pixel* colour() const { return borrowed_ ? borrowed_ : colour_.data(); }
+
     int width_ = 0;
     int height_ = 0;
     PixelFormat format_ = PixelFormat::Colour32;
-    std::vector<std::uint32_t> colour_;
+    std::vector<Pixel> colour_;
     std::vector<std::uint8_t> mono_;
+    Pixel* borrowed_ = nullptr;  // the pixels, when they are someone else's
 };
 
 }  // namespace platform

@@ -167,6 +167,24 @@ TEST_F(SdlDisplayTest, TheWindowAppearsWithItsFirstFrame) {
     EXPECT_EQ(screen_shows(frame, all), "");
 }
 
+// On a 24-bit screen the window surface is lent for a frame of the window's
+// size only; a frame drawn in it reaches the screen as one drawn elsewhere.
+TEST_F(SdlDisplayTest, TheWindowSurfaceIsLentForAFrameOfItsSize) {
+    show();
+    EXPECT_EQ(display->lend_frame(kSpec.width + 1, kSpec.height), nullptr) << "lent for a frame one pixel wider";
+    EXPECT_EQ(display->lend_frame(kSpec.width, kSpec.height - 1), nullptr) << "lent for a frame one pixel lower";
+    platform::Pixel* memory = display->lend_frame(kSpec.width, kSpec.height);
+    ASSERT_NE(memory, nullptr) << "the window surface was not lent";
+    EXPECT_EQ(display->lend_frame(kSpec.width, kSpec.height), memory) << "the same window lent other memory";
+    Bitmap frame = Bitmap::over(memory, kSpec.width, kSpec.height);
+    const Bitmap expected = pattern(kSpec.width, kSpec.height, 11);
+    for (int y = 0; y < kSpec.height; ++y)
+        for (int x = 0; x < kSpec.width; ++x) frame.set_pixel(x, y, expected.pixel(x, y));
+    const Rect all = frame.bounds();
+    display->present(frame, std::span(&all, 1));
+    EXPECT_EQ(screen_shows(expected, all), "");
+}
+
 TEST_F(SdlDisplayTest, PresentedFrameAppearsPixelForPixel) {
     show();
     const Bitmap frame = pattern(kSpec.width, kSpec.height, 1);

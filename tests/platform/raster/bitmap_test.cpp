@@ -106,3 +106,21 @@ TEST(BitmapTest, FillRectIsClippedToTheBitmap) {
 }
 
 }  // namespace
+
+// A bitmap over memory it does not own draws in that memory; a copy of it
+// owns its pixels, and comparing looks at pixels, not at where they are.
+TEST(BitmapTest, ABitmapOverMemoryDrawsThereAndItsCopiesOwnTheirPixels) {
+    platform::Pixel memory[6] = {0x00010203, 0x00040506, 0, 0, 0, 0};
+    Bitmap over = Bitmap::over(memory, 3, 2);
+    EXPECT_EQ(over.borrowed(), memory);
+    EXPECT_EQ(hex(over.pixel(1, 0)), hex(RGB(4, 5, 6))) << "the memory's pixels were not kept";
+    over.set_pixel(2, 1, RGB(0x12, 0x34, 0x56));
+    EXPECT_EQ(hex(memory[5]), hex(0x00123456)) << "drawing did not reach the memory";
+
+    Bitmap copy = over;
+    EXPECT_EQ(copy.borrowed(), nullptr) << "a copy still uses the memory";
+    EXPECT_TRUE(copy == over) << "a copy compares unequal to its original";
+    copy.set_pixel(0, 0, kWhite);
+    EXPECT_EQ(hex(memory[0]), hex(0x00010203)) << "drawing on the copy reached the memory";
+    EXPECT_FALSE(copy == over) << "bitmaps with different pixels compare equal";
+}
