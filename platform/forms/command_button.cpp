@@ -14,7 +14,19 @@ void CommandButton::Caption(std::string text) {
 
 void CommandButton::Font(const FontSpec& font) {
     font_ = font;
+    caption_font_.reset();
+    font_found_ = false;
     form().repaint_control(this);
+}
+
+const CaptionFont* CommandButton::caption_font() {
+    // Looked up once per font, not at every press and release.
+    if (!font_found_) {
+        caption_font_ = CaptionFont::find(font_.name, font_.size, font_.bold,
+                                          std::string(language_for_charset(font_.charset)));
+        font_found_ = true;
+    }
+    return caption_font_.get();
 }
 
 std::int16_t CommandButton::array_index() const { return static_cast<std::int16_t>(Index() < 0 ? 0 : Index()); }
@@ -94,8 +106,7 @@ void CommandButton::paint(Bitmap& frame) {
     frame.fill_rect(o, kButtonFace);
     draw_bevel(frame, o, pressed_ ? Bevel::Pressed : Bevel::Raised);
     if (caption_.empty()) return;
-    const std::shared_ptr<CaptionFont> font =
-        CaptionFont::find(font_.name, font_.size, font_.bold, std::string(language_for_charset(font_.charset)));
+    const CaptionFont* font = caption_font();
     if (!font) return;
     // A pressed caption moves one pixel down and right with the face.
     const int shift = pressed_ ? 1 : 0;

@@ -2,11 +2,14 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "platform/forms/control.h"
 
 namespace platform {
+
+class CaptionFont;
 
 // A font as a control asks for it. The character set tells which language's
 // glyphs the font must have (136 is Traditional Chinese).
@@ -63,9 +66,13 @@ private:
     std::int16_t array_index() const;
     // Raises MouseDown or MouseUp for the key's hold.
     void raise_for_key(DisplayEvent::Kind kind, int shift);
+    // The font of the caption, or null when there is none.
+    const CaptionFont* caption_font();
 
     std::string caption_;
     FontSpec font_;
+    std::shared_ptr<CaptionFont> caption_font_;
+    bool font_found_ = false;
     bool left_held_ = false;
     bool pointer_over_ = false;
     bool key_held_ = false;

@@ -117,25 +117,36 @@ std::shared_ptr<CaptionFont> CaptionFont::find(const std::string& family, double
     return FontLibrary::program().find(family, points, bold, language, dpi);
 }
 
+const CaptionFont::Coverage& CaptionFont::coverage_of(std::string_view utf8) const {
+    if (const auto hit = rendered_.find(utf8); hit != rendered_.end()) return hit->second;
+    Coverage& c = rendered_[std::string(utf8)];
+    SDL_Surface* text = TTF_RenderUTF8_Blended(face_->font(), std::string(utf8).c_str(), SDL_Color{0, 0, 0, 255});
+    if (!text) return c;  // nothing drawable in it
+    // Blended text is 32-bit ARGB whose colour is the ink throughout; only the
+    // coverage in the alpha byte varies.
+    c.w = text->w;
+    c.h = text->h;
+    c.alpha.resize(static_cast<std::size_t>(c.w) * c.h);
+    for (int y = 0; y < c.h; ++y) {
+        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(text->pixels) + y * text->pitch);
+        for (int x = 0; x < c.w; ++x) c.alpha[static_cast<std::size_t>(y) * c.w + x] = static_cast<std::uint8_t>(row[x] >> 24);
+    }
+    SDL_FreeSurface(text);
+    return c;
+}
+
 void CaptionFont::draw_centred(Bitmap& target, Rect box, std::string_view utf8, Color colour) const {
     assert(!target.is_mono());
     const Rect visible_box = box.intersected(target.bounds());
     if (utf8.empty() || visible_box.is_empty()) return;
-    const SDL_Color ink{static_cast<Uint8>(red_of(colour)), static_cast<Uint8>(green_of(colour)),
-                        static_cast<Uint8>(blue_of(colour)), 255};
-    SDL_Surface* text = TTF_RenderUTF8_Blended(face_->font(), std::string(utf8).c_str(), ink);
-    if (!text) return;  // nothing drawable in it
-    // Blended text is 32-bit ARGB whose colour is `ink` throughout; only the
-    // coverage in the alpha byte varies.
-    const Rect placed{box.x + (box.w - text->w) / 2, box.y + (box.h - text->h) / 2, text->w, text->h};
+    const Coverage& text = coverage_of(utf8);
+    const Rect placed{box.x + (box.w - text.w) / 2, box.y + (box.h - text.h) / 2, text.w, text.h};
     const Rect r = placed.intersected(visible_box);
     for (int y = r.y; y < r.bottom(); ++y) {
-        const auto* source = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(text->pixels) +
-                                                              (y - placed.y) * text->pitch) +
-                             (r.x - placed.x);
-        std::uint32_t* row = target.row32(y) + r.x;
+        const std::uint8_t* source = text.alpha.data() + static_cast<std::size_t>(y - placed.y) * text.w + (r.x - placed.x);
+        Pixel* row = target.row32(y) + r.x;
         for (int i = 0; i < r.w; ++i) {
-            const int alpha = static_cast<int>(source[i] >> 24);
+            const int alpha = source[i];
             if (alpha == 0) continue;
             const Color under = color_of(row[i]);
             row[i] = pixel_of(RGB(blend(red_of(under), red_of(colour), alpha),
@@ -143,7 +154,6 @@ void CaptionFont::draw_centred(Bitmap& target, Rect box, std::string_view utf8, 
                                   blend(blue_of(under), blue_of(colour), alpha)));
         }
     }
-    SDL_FreeSurface(text);
 }
 
 int CaptionFont::text_width(std::string_view utf8) const {

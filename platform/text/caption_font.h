@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -103,7 +105,18 @@ private:
 
     explicit CaptionFont(std::unique_ptr<Face> face);
 
+    // How much of each pixel a text covers, 0 to 255, rows `w` apart: what
+    // drawing it needs whatever its colour. A button draws the same caption
+    // at every press and release, so each text is rendered once.
+    struct Coverage {
+        int w = 0;
+        int h = 0;
+        std::vector<std::uint8_t> alpha;
+    };
+    const Coverage& coverage_of(std::string_view utf8) const;
+
     std::unique_ptr<Face> face_;
+    mutable std::map<std::string, Coverage, std::less<>> rendered_;
 };
 
 }  // namespace platform
