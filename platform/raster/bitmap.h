@@ -9,6 +9,25 @@
 
 namespace platform {
 
+// Where the pixels of colour bitmaps live. Blocks of 2 MiB and more are
+// asked for in whole huge pages where the system has them: a large picture
+// then costs a few page faults instead of one for every 4 KiB, which is most
+// of what loading it costs.
+void* allocate_pixels(std::size_t bytes);
+void free_pixels(void* p, std::size_t bytes) noexcept;
+
+template <typename T>
+struct PixelAllocator {
+    using value_type = T;
+    PixelAllocator() = default;
+    template <typename U>
+    PixelAllocator(const PixelAllocator<U>&) {}
+    T* allocate(std::size_t n) { return static_cast<T*>(allocate_pixels(n * sizeof(T))); }
+    void deallocate(T* p, std::size_t n) noexcept { free_pixels(p, n * sizeof(T)); }
+    template <typename U>
+    friend bool operator==(PixelAllocator, PixelAllocator<U>) { return true; }
+};
+
 enum class PixelFormat {
     Colour32,  // one 32-bit Pixel (0x00RRGGBB) a pixel
     Mono1,     // one bit a pixel: 1 is white, 0 is black
@@ -77,7 +96,7 @@ private:
     int width_ = 0;
     int height_ = 0;
     PixelFormat format_ = PixelFormat::Colour32;
-    std::vector<Pixel> colour_;
+    std::vector<Pixel, PixelAllocator<Pixel>> colour_;
     std::vector<std::uint8_t> mono_;
     Pixel* borrowed_ = nullptr;  // the pixels, when they are someone else's
 };

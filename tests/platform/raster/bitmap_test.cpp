@@ -124,3 +124,16 @@ TEST(BitmapTest, ABitmapOverMemoryDrawsThereAndItsCopiesOwnTheirPixels) {
     EXPECT_EQ(hex(memory[0]), hex(0x00010203)) << "drawing on the copy reached the memory";
     EXPECT_FALSE(copy == over) << "bitmaps with different pixels compare equal";
 }
+
+// A bitmap of 4 MiB, whose pixels are in memory asked for in huge pages,
+// starts black and keeps what is drawn, as a small one does.
+TEST(BitmapTest, ALargeBitmapStartsBlackAndKeepsItsPixels) {
+    Bitmap big(1024, 1024);
+    const platform::Point corners[] = {{0, 0}, {1023, 0}, {0, 1023}, {1023, 1023}, {512, 511}};
+    for (const auto& p : corners) EXPECT_EQ(hex(big.pixel(p.x, p.y)), hex(kBlack)) << "at " << p.x << ", " << p.y;
+    for (const auto& p : corners) big.set_pixel(p.x, p.y, RGB(p.x & 0xFF, p.y & 0xFF, 7));
+    const Bitmap copy = big;
+    for (const auto& p : corners)
+        EXPECT_EQ(hex(copy.pixel(p.x, p.y)), hex(RGB(p.x & 0xFF, p.y & 0xFF, 7))) << "at " << p.x << ", " << p.y;
+    EXPECT_TRUE(copy == big);
+}
