@@ -71,6 +71,18 @@ find_window() {
     exit 1
 }
 
+# Ends a program: SIGTERM, and SIGKILL if it is still there 2 s later (SDL
+# may not see a SIGTERM that arrives while it waits for events with no
+# deadline until the next event comes).
+end_program() {
+    kill -TERM "$1" 2>/dev/null || return 0
+    for _ in $(seq 20); do
+        kill -0 "$1" 2>/dev/null || return 0
+        sleep 0.1
+    done
+    kill -KILL "$1" 2>/dev/null || true
+}
+
 # Holds the left button at client point ($1, $2) for $3 seconds.
 hold() {
     xdotool mousemove "$((win_x + $1))" "$((win_y + $2))" mousedown 1
@@ -136,7 +148,7 @@ run_one() {
     echo "$name start $mapped $complete"
     phases "$seconds" "$name" | sed "s/^/$name /"
     echo "$name memory $(awk '/VmHWM/ { print $2 }' /proc/"$program"/status)"
-    kill -TERM "$program"
+    end_program "$program"
     wait "$watcher" || true
     program="" watcher=""
 }
@@ -217,7 +229,7 @@ PY
     read -r _ program _ <"$work/first_frame"
     sleep 1
     echo "world ${size} x ${size}: peak resident $(awk '/VmHWM/ { print $2 }' /proc/"$program"/status) KiB"
-    kill -TERM "$program"
+    end_program "$program"
     wait "$watcher" || true
     program="" watcher=""
     ;;
