@@ -171,9 +171,9 @@ void CanvasDisplay::present(const Bitmap& frame, std::span<const Rect> changed) 
         rgba_.resize(static_cast<std::size_t>(r.w) * static_cast<std::size_t>(r.h) * 4);
         std::uint8_t* out = rgba_.data();
         for (int y = r.y; y < r.bottom(); ++y) {
-            const std::uint32_t* row = frame.row32(y) + r.x;
+            const Pixel* row = frame.row32(y) + r.x;
             for (int i = 0; i < r.w; ++i, out += 4) {
-                const Color c = row[i];
+                const Color c = color_of(row[i]);
                 out[0] = static_cast<std::uint8_t>(red_of(c));
                 out[1] = static_cast<std::uint8_t>(green_of(c));
                 out[2] = static_cast<std::uint8_t>(blue_of(c));
