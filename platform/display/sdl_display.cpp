@@ -327,21 +327,27 @@ std::optional<DisplayEvent> SdlDisplay::wait_event(std::optional<std::uint64_t> 
 }
 
 bool SdlDisplay::next_event(SDL_Event& event, std::optional<std::uint64_t> deadline_ms) {
-    // What is already waiting comes first, whatever the deadline: a program
-    // whose every timer tick runs late still reads its input between ticks.
-    // SDL_PollEvent would not do: it reads the window system only once the
-    // events of its last reading are used up, and may answer "nothing" while
-    // the window system or a signal has something new.
-    SDL_PumpEvents();
-    if (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) return true;
+    // SDL_WaitEvent and SDL_WaitEventTimeout read the window system before
+    // they wait, and at every wake. Past the deadline there is no wait, and
+    // what is already waiting must still come first, whatever the deadline:
+    // a program whose every timer tick runs late still reads its input
+    // between ticks. SDL_PollEvent would not do for that: it reads the
+    // window system only once the events of its last reading are used up,
+    // and may answer "nothing" while the window system or a signal has
+    // something new; so the window system is read here explicitly.
     if (!deadline_ms) {
         if (!SDL_WaitEvent(&event))
             raise(ErrorNumber::DeviceUnavailable, std::string("Lost the display: ") + SDL_GetError());
         return true;
     }
-    for (;;) {
+    for (bool waited = false;; waited = true) {
         const std::uint64_t now = now_ms();
-        if (now >= *deadline_ms) return false;
+        if (now >= *deadline_ms) {
+            // A wait that has just ended has read the window system already.
+            if (waited) return false;
+            SDL_PumpEvents();
+            return SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0;
+        }
         const auto timeout = static_cast<int>(std::min<std::uint64_t>(*deadline_ms - now, INT_MAX));
         if (SDL_WaitEventTimeout(&event, timeout)) return true;  // else the time is checked again
     }
