@@ -259,15 +259,15 @@ timed() {
 }
 
 fetch_sources() {
-  local specs=() p
+  local pinned=() p
   if ! compgen -G "$apt_dir/state/lists/*Sources*" >/dev/null; then
     write_private_sources
     step fetch apt-get "${apt_opts[@]}" update
   fi
-  for p in "${source_packages[@]}"; do specs+=("$p=${version[$p]}"); done
+  for p in "${source_packages[@]}"; do pinned+=("$p=${version[$p]}"); done
   # apt-get source unpacks with dpkg-source, which applies Debian's patches.
-  (cd "$work" && apt-get "${apt_opts[@]}" source -q "${specs[@]}") >>"$logs/fetch.log" 2>&1 ||
-    die "apt-get source ${specs[*]} failed (log: $logs/fetch.log); WEB_DEPS_REFRESH=1 reads the index anew"
+  (cd "$work" && apt-get "${apt_opts[@]}" source -q "${pinned[@]}") >>"$logs/fetch.log" 2>&1 ||
+    die "apt-get source ${pinned[*]} failed (log: $logs/fetch.log); WEB_DEPS_REFRESH=1 reads the index anew"
 }
 # The folder dpkg-source made for package $1.
 source_dir() {
