@@ -63,6 +63,7 @@ frmBase::frmBase(platform::Environment& environment, StartPictures pictures)
         btnGo[i].Font(arrowFont);
         btnGo[i].OnMouseDown = [this](std::int16_t index, std::int16_t button, std::int16_t shift, float x, float y) {
             btnGo_MouseDown(index, button, shift, x, y);
+            if (button == platform::kLeftButton) study_.arrow_pressed();
         };
         btnGo[i].OnMouseUp = [this](std::int16_t index, std::int16_t button, std::int16_t shift, float x, float y) {
             btnGo_MouseUp(index, button, shift, x, y);
@@ -163,6 +164,7 @@ platform::Picture frmBase::StartPicture(const std::optional<std::string>& named,
 }
 
 void frmBase::on_key_down(int key, int shift) {
+    if (study_.key_down(key)) return;
     Form_KeyDown(static_cast<std::int16_t>(key), static_cast<std::int16_t>(shift));
 }
 

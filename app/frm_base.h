@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/scene_state.h"
+#include "app/study.h"
 #include "platform/core/color.h"
 #include "platform/forms/command_button.h"
 #include "platform/forms/form.h"
@@ -32,7 +33,8 @@ struct StartPictures {
 // and shows the work buffer picSave and the four sprite images beside it.
 //
 // The arrow keys hold the arrow buttons down as the left mouse button does,
-// and Escape closes the window.
+// and Escape closes the window. The keys of Study stop, step and slow the
+// tick for a learner.
 class frmBase : public platform::Form, private SceneState {
 public:
     explicit frmBase(platform::Environment& environment, StartPictures pictures = {});
@@ -49,6 +51,7 @@ public:
     platform::Timer timeMover;           // the movement tick
 
     const SceneState& state() const { return *this; }
+    const Study& study() const { return study_; }
     SceneState& state_for_test() { return *this; }
 
     // Event handlers.
@@ -67,6 +70,7 @@ public:
     void DrawVimoXor();
 
 private:
+    friend class Study;
     void on_load() override { Form_Load(); }
     void on_key_down(int key, int shift) override;
     void on_key_up(int key, int shift) override;
@@ -75,4 +79,5 @@ private:
     void PreparationStage();
 
     StartPictures pictures_;
+    Study study_{*this};
 };

@@ -71,6 +71,15 @@ int key_of(const char* dom_key) {
     if (key == "ArrowUp") return kKeyUp;
     if (key == "ArrowRight") return kKeyRight;
     if (key == "ArrowDown") return kKeyDown;
+    if (key == " ") return kKeySpace;
+    if (key == "F1") return kKeyF1;
+    if (key == "o" || key == "O") return kKeyO;
+    if (key == "s" || key == "S") return kKeyS;
+    if (key == "x" || key == "X") return kKeyX;
+    if (key == "+" || key == "=") return kKeyPlus;
+    if (key == "-") return kKeyMinus;
+    if (key == ".") return kKeyPeriod;
+    if (key.size() == 1 && key[0] >= '1' && key[0] <= '8') return kKeyDigit1 + (key[0] - '1');
     return 0;  // keys that mean nothing to the runtime
 }
 
@@ -161,6 +170,8 @@ void CanvasDisplay::reshape(const WindowSpec& window) {
     // a change of size.
     if (resized) size_canvas(width_, height_);
 }
+
+void CanvasDisplay::retitle(const std::string& title) { title_page(title.c_str()); }
 
 void CanvasDisplay::present(const Bitmap& frame, std::span<const Rect> changed) {
     assert(!frame.is_mono());

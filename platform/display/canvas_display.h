@@ -36,6 +36,8 @@ public:
     // the screen is the page's to choose.
     void show(const WindowSpec& window) override;
     void reshape(const WindowSpec& window) override;
+    // The page's title.
+    void retitle(const std::string& title) override;
     // Rectangles are clipped to the canvas.
     void present(const Bitmap& frame, std::span<const Rect> changed) override;
     // The oldest event the browser has delivered, or nothing; never waits.

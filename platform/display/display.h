@@ -24,6 +24,19 @@ inline constexpr int kKeyLeft = 0x25;
 inline constexpr int kKeyUp = 0x26;
 inline constexpr int kKeyRight = 0x27;
 inline constexpr int kKeyDown = 0x28;
+inline constexpr int kKeySpace = 0x20;
+inline constexpr int kKeyF1 = 0x70;
+// Letters and digits by their capital or digit's code: 'S', 'O', 'X', '1'.
+inline constexpr int kKeyDigit1 = 0x31;
+inline constexpr int kKeyDigit8 = 0x38;
+inline constexpr int kKeyO = 0x4F;
+inline constexpr int kKeyS = 0x53;
+inline constexpr int kKeyX = 0x58;
+// The plus, minus and full-stop keys, of the main keyboard or the keypad
+// alike (the main keyboard's plus is its equals key).
+inline constexpr int kKeyPlus = 0xBB;
+inline constexpr int kKeyMinus = 0xBD;
+inline constexpr int kKeyPeriod = 0xBE;
 
 // What the window system tells the runtime. Mouse positions are in the
 // window's client pixels. A key held down is reported once, when it goes
@@ -80,6 +93,9 @@ public:
 
     // Moves and resizes the shown window to `window` (title unchanged).
     virtual void reshape(const WindowSpec& window) = 0;
+
+    // Gives the shown window a new title.
+    virtual void retitle(const std::string& title) = 0;
 
     // Memory of the window itself that the frame of `width` x `height` can be
     // drawn in (stored pixels, rows `width` apart), so that present() has

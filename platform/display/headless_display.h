@@ -27,6 +27,7 @@ public:
     Insets frame() const override { return frame_; }
     void show(const WindowSpec& window) override;
     void reshape(const WindowSpec& window) override;
+    void retitle(const std::string& title) override { window_.title = title; }
     Pixel* lend_frame(int width, int height) override;
     void present(const Bitmap& frame, std::span<const Rect> changed) override;
     std::optional<DisplayEvent> wait_event(std::optional<std::uint64_t> deadline_ms) override;

@@ -79,7 +79,21 @@ int key_of(SDL_Keycode sym) {
         case SDLK_UP: return kKeyUp;
         case SDLK_RIGHT: return kKeyRight;
         case SDLK_DOWN: return kKeyDown;
-        default: return 0;  // keys that mean nothing to the runtime
+        case SDLK_SPACE: return kKeySpace;
+        case SDLK_F1: return kKeyF1;
+        case SDLK_o: return kKeyO;
+        case SDLK_s: return kKeyS;
+        case SDLK_x: return kKeyX;
+        case SDLK_PLUS:
+        case SDLK_EQUALS:
+        case SDLK_KP_PLUS: return kKeyPlus;
+        case SDLK_MINUS:
+        case SDLK_KP_MINUS: return kKeyMinus;
+        case SDLK_PERIOD:
+        case SDLK_KP_PERIOD: return kKeyPeriod;
+        default:
+            if (sym >= SDLK_1 && sym <= SDLK_8) return kKeyDigit1 + (sym - SDLK_1);
+            return 0;  // keys that mean nothing to the runtime
     }
 }
 
@@ -232,6 +246,11 @@ void SdlDisplay::reshape(const WindowSpec& window) {
     // that follows the change brings the rest.
     SDL_SetWindowSize(window_, window.width * scale_, window.height * scale_);
     SDL_SetWindowPosition(window_, window.x * scale_, window.y * scale_);
+}
+
+void SdlDisplay::retitle(const std::string& title) {
+    assert(window_);
+    SDL_SetWindowTitle(window_, title.c_str());
 }
 
 Pixel* SdlDisplay::lend_frame(int width, int height) {

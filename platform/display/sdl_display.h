@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "platform/display/display.h"
@@ -51,6 +52,8 @@ public:
     // Precondition: show() has been called. The size limits follow the new
     // size, so the window stays fixed-size.
     void reshape(const WindowSpec& window) override;
+    // Precondition: show() has been called.
+    void retitle(const std::string& title) override;
     // The window surface, where it stores pixels as bitmaps do (X11 with a
     // 24- or 32-bit visual) and has the size asked for. Precondition: show()
     // has been called.

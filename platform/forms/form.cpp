@@ -94,7 +94,11 @@ Rect Form::client_rect() const {
             std::max(0, outer_.h - in.top - in.bottom)};
 }
 
-void Form::Caption(std::string text) { caption_ = std::move(text); }
+void Form::Caption(std::string text) {
+    if (text == caption_) return;
+    caption_ = std::move(text);
+    if (shown_) environment_.display().retitle(caption_);
+}
 
 int Form::place_to_pixels(float twips, const char* what) const {
     return whole_pixels(twips, kTwipsPerPixel, std::string("the form's ") + what);

@@ -328,11 +328,24 @@ INSTANTIATE_TEST_SUITE_P(Keys, SdlDisplayKeyTest,
                                            KeyCase{"Right", platform::kKeyRight, 0},
                                            KeyCase{"Down", platform::kKeyDown, 0},
                                            KeyCase{"shift+Left", platform::kKeyLeft, platform::kShiftMask},
-                                           KeyCase{"ctrl+Down", platform::kKeyDown, platform::kCtrlMask}));
+                                           KeyCase{"ctrl+Down", platform::kKeyDown, platform::kCtrlMask},
+                                           KeyCase{"space", platform::kKeySpace, 0},
+                                           KeyCase{"period", platform::kKeyPeriod, 0},
+                                           KeyCase{"KP_Decimal", platform::kKeyPeriod, 0},
+                                           KeyCase{"minus", platform::kKeyMinus, 0},
+                                           KeyCase{"KP_Subtract", platform::kKeyMinus, 0},
+                                           KeyCase{"equal", platform::kKeyPlus, 0},
+                                           KeyCase{"KP_Add", platform::kKeyPlus, 0},
+                                           KeyCase{"F1", platform::kKeyF1, 0},
+                                           KeyCase{"s", platform::kKeyS, 0},
+                                           KeyCase{"o", platform::kKeyO, 0},
+                                           KeyCase{"x", platform::kKeyX, 0},
+                                           KeyCase{"1", platform::kKeyDigit1, 0},
+                                           KeyCase{"8", platform::kKeyDigit8, 0}));
 
 TEST_F(SdlDisplayTest, KeysTheRuntimeDoesNotKnowAreNotReported) {
     show();
-    for (const char* key : {"a", "Return", "space", "F1", "Escape"}) test_support::key_tap(key);
+    for (const char* key : {"a", "Return", "Tab", "F2", "9", "Escape"}) test_support::key_tap(key);
     const auto first = wait_for(DisplayEvent::Kind::KeyDown);
     ASSERT_TRUE(first);
     EXPECT_EQ(first->key, platform::kKeyEscape) << "the first key reported is Escape, the last pressed";

@@ -72,6 +72,17 @@ TEST(RuntimeStart, AFailureInLoadLeavesStartAndNoWindowIsShown) {
     EXPECT_FALSE(form.shown());
 }
 
+TEST(RuntimeStart, ACaptionSetOnAShownFormRetitlesTheWindow) {
+    HeadlessDisplay display;
+    Runtime rt(display, ".");
+    LoadForm form(rt);
+    form.Caption("Before");
+    rt.start(form);
+    form.Caption("After");
+    EXPECT_EQ(display.window().title, "After");
+    EXPECT_EQ(display.shows(), 1) << "the same window";
+}
+
 TEST(RuntimeStart, FailureLineNamesProgramNumberAndMessage) {
     EXPECT_EQ(failure_line("sprite-demo", RuntimeError(ErrorNumber::FileNotFound, "File not found: /x/world.bmp")),
               "sprite-demo: error 53: File not found: /x/world.bmp");
@@ -175,6 +186,27 @@ TEST_F(TimerTest, SettingTheIntervalStartsItAnew) {
     advance(35);
     EXPECT_EQ(form.ticks, 0);
     advance(1);
+    EXPECT_EQ(form.ticks, 1);
+}
+
+// A held timer raises nothing and has no deadline, whatever Enabled and
+// Interval are set to meanwhile; let go, it starts its interval anew.
+TEST_F(TimerTest, AHeldTimerKeepsItsSettingsAndTicksAgainWhenLetGo) {
+    timer.Interval(36);
+    advance(30);
+    timer.hold(true);
+    advance(100);
+    timer.Enabled(false);
+    timer.Enabled(true);
+    timer.Interval(50);
+    advance(100);
+    EXPECT_EQ(form.ticks, 0);
+    EXPECT_EQ(timer.deadline(), std::nullopt);
+    EXPECT_TRUE(timer.Enabled());
+    EXPECT_EQ(timer.Interval(), 50);
+    timer.hold(false);  // at 1230
+    EXPECT_EQ(timer.deadline(), 1280u);
+    advance(50);
     EXPECT_EQ(form.ticks, 1);
 }
 

@@ -1,0 +1,106 @@
+// The learner's keys in the real window under a private X server, pressed
+// with real key and mouse events and read back from screenshots and the
+// window's title.
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "tests/e2e/program_fixture.h"
+
+namespace {
+
+using namespace e2e;
+using namespace std::chrono_literals;
+using test_support::eventually;
+using test_support::screenshot;
+
+class StudyTest : public SampleProgramTest {
+protected:
+    // Waits until the view shows the world from (ox, oy) with the box at
+    // (bx, by), then makes sure it stays so for ten ticks' time: nothing
+    // more moved than was asked for.
+    bool view_settles_on(const RunningProgram& p, int ox, int oy, int bx, int by) const {
+        if (!view_shows(p, ox, oy, bx, by)) return false;
+        std::this_thread::sleep_for(360ms);
+        return differences(view_now(p), expected_view(world, ship, ox, oy, bx, by)) == 0;
+    }
+
+    // The box's x, read from a view that shows the world from its start:
+    // one of the places 4-pixel steps reach from 155.
+    std::optional<int> box_x(const platform::Bitmap& view) const {
+        for (int bx = 3; bx <= 307; bx += 4)
+            if (differences(view, expected_view(world, ship, 337, 294, bx, 70)) == 0) return bx;
+        return std::nullopt;
+    }
+
+    bool title_becomes(const RunningProgram& p, const std::string& title) const {
+        return eventually([&] { return test_support::window_title(p.window()) == title; });
+    }
+
+    void click(const RunningProgram& p, platform::Rect r) const {
+        const auto [x, y] = p.at(r.x + r.w / 2, r.y + r.h / 2);
+        test_support::mouse_move(x, y);
+        test_support::mouse_down(1);
+        test_support::mouse_up(1);
+    }
+
+    static constexpr platform::Rect kDownArrow{56, 292, 33, 33};
+};
+
+// Space stops the tick; then each tap of an arrow key, each click on an
+// arrow and each "." is exactly one tick, and a key held down is one press.
+// Space again gives the plain title back and the arrows their usual hold.
+TEST_F(StudyTest, PausedEachPressIsOneTick) {
+    RunningProgram p(folder);
+    ASSERT_TRUE(p.has_window()) << p.process().err();
+    ASSERT_TRUE(view_settles_on(p, 337, 294, 155, 70));
+    test_support::key_tap("space");
+    ASSERT_TRUE(title_becomes(p, kTitle + " — paused")) << test_support::window_title(p.window());
+    for (int i = 0; i < 3; ++i) test_support::key_tap("Right");
+    EXPECT_TRUE(view_settles_on(p, 337, 294, 167, 70)) << "three taps, three ticks";
+    test_support::key_tap("period");
+    test_support::key_tap("period");
+    EXPECT_TRUE(view_settles_on(p, 337, 294, 175, 70)) << "two more to the right";
+    click(p, kDownArrow);
+    EXPECT_TRUE(view_settles_on(p, 337, 294, 175, 74)) << "a click on ↓ is one tick down";
+    test_support::key_down("Left");
+    std::this_thread::sleep_for(400ms);  // held through its auto-repeat
+    test_support::key_up("Left");
+    EXPECT_TRUE(view_settles_on(p, 337, 294, 171, 74)) << "a held key is one press";
+    test_support::key_tap("space");
+    EXPECT_TRUE(title_becomes(p, kTitle));
+    EXPECT_TRUE(view_settles_on(p, 337, 294, 171, 74)) << "resuming with nothing held moves nothing";
+}
+
+// Four taps of "-" make a tick 16 times longer, 576 ms: a hold of 1.4 s
+// takes at most three ticks where it would take more than thirty. Four of
+// "+" give the tick and the title back.
+TEST_F(StudyTest, MinusSlowsTheTickAndPlusGivesItBack) {
+    RunningProgram p(folder);
+    ASSERT_TRUE(p.has_window()) << p.process().err();
+    ASSERT_TRUE(view_settles_on(p, 337, 294, 155, 70));
+    for (int i = 0; i < 4; ++i) test_support::key_tap("minus");
+    ASSERT_TRUE(title_becomes(p, kTitle + " — ×16 slower")) << test_support::window_title(p.window());
+    test_support::key_down("Right");
+    std::this_thread::sleep_for(1400ms);
+    test_support::key_up("Right");
+    std::this_thread::sleep_for(600ms);
+    const auto slow = box_x(view_now(p));
+    ASSERT_TRUE(slow) << "the view shows neither the world nor the box where they should be";
+    const int slow_ticks = (*slow - 155) / 4;
+    EXPECT_GE(slow_ticks, 1);
+    EXPECT_LE(slow_ticks, 3);
+
+    for (int i = 0; i < 4; ++i) test_support::key_tap("KP_Add");
+    ASSERT_TRUE(title_becomes(p, kTitle));
+    test_support::key_down("Left");
+    std::this_thread::sleep_for(400ms);
+    test_support::key_up("Left");
+    std::this_thread::sleep_for(100ms);
+    const auto fast = box_x(view_now(p));
+    ASSERT_TRUE(fast);
+    EXPECT_LE(*fast, *slow - 4 * 6) << "at the plain speed 400 ms are about eleven ticks";
+}
+
+}  // namespace
