@@ -4,35 +4,54 @@
 #include <emscripten/html5.h>
 
 #include <cassert>
+#include <memory>
+#include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace platform {
 
 namespace {
 
-// The page's side of the canvas. Module.canvas is the element the page gave
-// the program (see web/shell.html).
+// The page's side of the canvases. Module.canvas is the element the page
+// gave the program (see web/shell.html), id "canvas"; a display for another
+// window makes a canvas of its own beside the last one, "canvas-2" and on.
 
-EM_JS(void, size_canvas, (int width, int height), {
-    const canvas = Module['canvas'];
+EM_JS(void, make_canvas, (const char* id), {
+    const canvas = document.createElement('canvas');
+    canvas.id = UTF8ToString(id);
+    const canvases = document.querySelectorAll('canvas');
+    canvases[canvases.length - 1].after(canvas);
+});
+
+EM_JS(void, size_canvas, (const char* id, int width, int height), {
+    const canvas = document.getElementById(UTF8ToString(id));
     canvas.width = width;
     canvas.height = height;
+});
+
+EM_JS(void, show_canvas, (const char* id, bool shown), {
+    document.getElementById(UTF8ToString(id)).hidden = !shown;
+});
+
+EM_JS(void, title_canvas, (const char* id, const char* title), {
+    document.getElementById(UTF8ToString(id)).title = UTF8ToString(title);
 });
 
 EM_JS(void, title_page, (const char* title), { document.title = UTF8ToString(title); });
 
 // Copies w x h pixels of RGBA bytes from the program's memory to the canvas
 // at (x, y), replacing what is there.
-EM_JS(void, put_on_canvas, (int x, int y, int w, int h, const void* rgba), {
+EM_JS(void, put_on_canvas, (const char* id, int x, int y, int w, int h, const void* rgba), {
     const pixels = new Uint8ClampedArray(HEAPU8.buffer, rgba, w * h * 4);
-    Module['canvas'].getContext('2d').putImageData(new ImageData(pixels, w, h), x, y);
+    document.getElementById(UTF8ToString(id)).getContext('2d').putImageData(new ImageData(pixels, w, h), x, y);
 });
 
 // The canvas's top left corner in the page's client coordinates, so that a
 // release outside the canvas is placed relative to it too.
-EM_JS(void, canvas_origin, (int* x, int* y), {
-    const r = Module['canvas'].getBoundingClientRect();
+EM_JS(void, canvas_origin, (const char* id, int* x, int* y), {
+    const r = document.getElementById(UTF8ToString(id)).getBoundingClientRect();
     HEAP32[x >> 2] = Math.round(r.left);
     HEAP32[y >> 2] = Math.round(r.top);
 });
@@ -83,7 +102,12 @@ int key_of(const char* dom_key) {
     return 0;  // keys that mean nothing to the runtime
 }
 
-constexpr const char* kCanvas = "#canvas";
+// The program's displays, the first one first: the page's mouse moves and
+// releases go to each of them.
+std::vector<CanvasDisplay*>& displays() {
+    static std::vector<CanvasDisplay*> all;
+    return all;
+}
 
 std::function<void()>& page_step() {
     static std::function<void()> step;
@@ -98,10 +122,20 @@ void run_page_step() { page_step()(); }
 // button is held the mouse stays the program's, as a desktop window captures
 // it, so moves and the release arrive wherever they happen.
 struct CanvasEvents {
-    static EM_BOOL on_mouse(int type, const EmscriptenMouseEvent* e, void* data) {
-        auto& display = *static_cast<CanvasDisplay*>(data);
+    // A press on one canvas, `data` its display.
+    static EM_BOOL on_press(int type, const EmscriptenMouseEvent* e, void* data) {
+        return on_mouse(type, e, *static_cast<CanvasDisplay*>(data));
+    }
+    // A move or a release anywhere on the page, for every canvas.
+    static EM_BOOL on_page_mouse(int type, const EmscriptenMouseEvent* e, void*) {
+        EM_BOOL taken = EM_FALSE;
+        for (CanvasDisplay* display : displays())
+            if (display->shown_ && on_mouse(type, e, *display)) taken = EM_TRUE;
+        return taken;
+    }
+    static EM_BOOL on_mouse(int type, const EmscriptenMouseEvent* e, CanvasDisplay& display) {
         int left = 0, top = 0;
-        canvas_origin(&left, &top);
+        canvas_origin(display.id_.c_str(), &left, &top);
         const int x = static_cast<int>(e->clientX) - left;
         const int y = static_cast<int>(e->clientY) - top;
         const int button = button_of(e->button);
@@ -140,10 +174,29 @@ struct CanvasEvents {
     }
 };
 
-CanvasDisplay::CanvasDisplay() { emscripten_get_screen_size(&screen_width_, &screen_height_); }
+CanvasDisplay::CanvasDisplay() : id_("canvas") {
+    emscripten_get_screen_size(&screen_width_, &screen_height_);
+    displays().push_back(this);
+}
+
+CanvasDisplay::CanvasDisplay(Another, const CanvasDisplay& first)
+    : id_("canvas-" + std::to_string(displays().size() + 1)),
+      first_(false),
+      screen_width_(first.screen_width_),
+      screen_height_(first.screen_height_) {
+    make_canvas(id_.c_str());
+    show_canvas(id_.c_str(), false);
+    displays().push_back(this);
+}
+
+std::unique_ptr<Display> CanvasDisplay::open_another() {
+    return std::unique_ptr<Display>(new CanvasDisplay(Another{}, *displays().front()));
+}
 
 CanvasDisplay::~CanvasDisplay() {
-    emscripten_set_mousedown_callback(kCanvas, nullptr, EM_TRUE, nullptr);
+    std::erase(displays(), this);
+    emscripten_set_mousedown_callback(("#" + id_).c_str(), nullptr, EM_TRUE, nullptr);
+    if (!first_) return;
     emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, nullptr);
     emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, nullptr);
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, nullptr);
@@ -153,13 +206,31 @@ CanvasDisplay::~CanvasDisplay() {
 void CanvasDisplay::show(const WindowSpec& window) {
     width_ = window.width;
     height_ = window.height;
-    size_canvas(width_, height_);
-    title_page(window.title.c_str());
-    emscripten_set_mousedown_callback(kCanvas, this, EM_TRUE, CanvasEvents::on_mouse);
-    emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, CanvasEvents::on_mouse);
-    emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, CanvasEvents::on_mouse);
+    size_canvas(id_.c_str(), width_, height_);
+    const bool again = shown_before_;
+    shown_ = shown_before_ = true;
+    if (!first_) {
+        title_canvas(id_.c_str(), window.title.c_str());
+        show_canvas(id_.c_str(), true);
+    } else {
+        title_page(window.title.c_str());
+    }
+    if (again) return;
+    emscripten_set_mousedown_callback(("#" + id_).c_str(), this, EM_TRUE, CanvasEvents::on_press);
+    // The page's moves, releases and keys are registered once, by the first
+    // display: the keys are the first window's.
+    if (!first_) return;
+    emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, CanvasEvents::on_page_mouse);
+    emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, CanvasEvents::on_page_mouse);
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, CanvasEvents::on_key);
     emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, CanvasEvents::on_key);
+}
+
+void CanvasDisplay::hide() {
+    shown_ = false;
+    held_buttons_ = 0;
+    queue_.clear();
+    show_canvas(id_.c_str(), false);
 }
 
 void CanvasDisplay::reshape(const WindowSpec& window) {
@@ -168,10 +239,16 @@ void CanvasDisplay::reshape(const WindowSpec& window) {
     height_ = window.height;
     // Resizing a canvas clears it; the runtime presents the whole frame after
     // a change of size.
-    if (resized) size_canvas(width_, height_);
+    if (resized) size_canvas(id_.c_str(), width_, height_);
 }
 
-void CanvasDisplay::retitle(const std::string& title) { title_page(title.c_str()); }
+void CanvasDisplay::retitle(const std::string& title) {
+    if (first_) {
+        title_page(title.c_str());
+    } else {
+        title_canvas(id_.c_str(), title.c_str());
+    }
+}
 
 void CanvasDisplay::present(const Bitmap& frame, std::span<const Rect> changed) {
     assert(!frame.is_mono());
@@ -191,11 +268,12 @@ void CanvasDisplay::present(const Bitmap& frame, std::span<const Rect> changed) 
                 out[3] = 255;  // opaque
             }
         }
-        put_on_canvas(r.x, r.y, r.w, r.h, rgba_.data());
+        put_on_canvas(id_.c_str(), r.x, r.y, r.w, r.h, rgba_.data());
     }
 }
 
 std::optional<DisplayEvent> CanvasDisplay::wait_event(std::optional<std::uint64_t>) {
+    // Never waits, so never has to end a wait for another canvas.
     if (queue_.empty()) return std::nullopt;
     const DisplayEvent e = queue_.front();
     queue_.pop_front();

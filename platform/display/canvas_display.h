@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -36,6 +37,10 @@ public:
     // the screen is the page's to choose.
     void show(const WindowSpec& window) override;
     void reshape(const WindowSpec& window) override;
+    void hide() override;
+    // A canvas of its own, made beside the last one ("canvas-2", ...),
+    // hidden until shown; its title is the canvas's.
+    std::unique_ptr<Display> open_another() override;
     // The page's title.
     void retitle(const std::string& title) override;
     // Rectangles are clipped to the canvas.
@@ -46,10 +51,17 @@ public:
     std::uint64_t now_ms() const override;
 
 private:
+    struct Another {};
+    CanvasDisplay(Another, const CanvasDisplay& first);
+
     // The browser's callbacks queue their events; positions in canvas pixels.
     friend struct CanvasEvents;
     bool inside(int x, int y) const { return x >= 0 && y >= 0 && x < width_ && y < height_; }
 
+    std::string id_;  // the canvas element's
+    bool first_ = true;
+    bool shown_ = false;
+    bool shown_before_ = false;
     int screen_width_ = 0;
     int screen_height_ = 0;
     int width_ = 0;

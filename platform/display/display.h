@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -86,10 +87,22 @@ public:
     // it is what the display expects, and it may change then.
     virtual Insets frame() const = 0;
 
-    // Creates the window. Called once. The window appears on the screen with
-    // the first present, so the first thing the user sees of it is a whole
-    // frame, never an empty window.
+    // Creates the window, or brings a hidden one back at `window`. A new
+    // window appears on the screen with the first present, so the first
+    // thing the user sees of it is a whole frame, never an empty window.
     virtual void show(const WindowSpec& window) = 0;
+
+    // Takes the shown window off the screen, until show() brings it back.
+    // Events that were waiting for it are dropped.
+    virtual void hide() = 0;
+
+    // A display for another window of the same program, on the same screen
+    // and clock: what a second form shows itself on. Its own wait_event
+    // returns the events of its window; the wait of any of the program's
+    // displays ends, with nothing, when the window system has something for
+    // one of the others, so that waiting on one display serves them all.
+    // It must go before this one.
+    virtual std::unique_ptr<Display> open_another() = 0;
 
     // Moves and resizes the shown window to `window` (title unchanged).
     virtual void reshape(const WindowSpec& window) = 0;

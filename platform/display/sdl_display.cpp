@@ -165,6 +165,25 @@ void update_window(SDL_Window* window, std::span<const Rect> changed, Rect area,
     if (n > 0) SDL_UpdateWindowSurfaceRects(window, batch, n);
 }
 
+// The program's displays, the first one first: whose window an event is for.
+std::vector<SdlDisplay*>& displays() {
+    static std::vector<SdlDisplay*> all;
+    return all;
+}
+
+// The window an event of SDL's is for, or 0 for none.
+Uint32 window_of(const SDL_Event& event) {
+    switch (event.type) {
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: return event.button.windowID;
+        case SDL_MOUSEMOTION: return event.motion.windowID;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: return event.key.windowID;
+        case SDL_WINDOWEVENT: return event.window.windowID;
+        default: return 0;
+    }
+}
+
 }  // namespace
 
 SdlDisplay::SdlDisplay(std::optional<int> scale) {
@@ -203,10 +222,28 @@ SdlDisplay::SdlDisplay(std::optional<int> scale) {
     scale_ = scale ? *scale : density_scale();
     screen_width_ = mode.w / scale_;
     screen_height_ = mode.h / scale_;
+    displays().push_back(this);
+}
+
+SdlDisplay::SdlDisplay(Another, SdlDisplay& first)
+    : first_(&first),
+      scale_(first.scale_),
+      icon_(first.icon_),
+      icon_width_(first.icon_width_),
+      icon_height_(first.icon_height_),
+      screen_width_(first.screen_width_),
+      screen_height_(first.screen_height_) {
+    displays().push_back(this);
+}
+
+std::unique_ptr<Display> SdlDisplay::open_another() {
+    return std::unique_ptr<Display>(new SdlDisplay(Another{}, first_ ? *first_ : *this));
 }
 
 SdlDisplay::~SdlDisplay() {
     if (window_) SDL_DestroyWindow(window_);
+    std::erase(displays(), this);
+    if (first_) return;
     end_following_signals();
     SDL_Quit();
 }
@@ -227,7 +264,10 @@ Insets SdlDisplay::frame() const {
 }
 
 void SdlDisplay::show(const WindowSpec& window) {
-    assert(!window_ && "show() is called once");
+    if (window_) {
+        reshape(window);
+        return;  // mapped again by the next present
+    }
     // Not resizable: SDL then sets the minimum and the maximum size to the
     // window's size, so window managers offer neither resizing nor maximize.
     // Hidden until the first present has put a whole frame into its surface.
@@ -236,6 +276,13 @@ void SdlDisplay::show(const WindowSpec& window) {
                                SDL_WINDOW_HIDDEN);
     if (!window_) raise(ErrorNumber::DeviceUnavailable, std::string("Cannot create the window: ") + SDL_GetError());
     apply_icon();
+}
+
+void SdlDisplay::hide() {
+    assert(window_);
+    SDL_HideWindow(window_);
+    mapped_ = false;
+    pending_.clear();
 }
 
 void SdlDisplay::reshape(const WindowSpec& window) {
@@ -339,10 +386,35 @@ void SdlDisplay::apply_icon() {
 }
 
 std::optional<DisplayEvent> SdlDisplay::wait_event(std::optional<std::uint64_t> deadline_ms) {
+    if (!pending_.empty()) {
+        const DisplayEvent e = pending_.front();
+        pending_.pop_front();
+        return e;
+    }
     SDL_Event event;
-    while (next_event(event, deadline_ms))
-        if (auto translated = translate(event)) return translated;
+    while (next_event(event, deadline_ms)) {
+        SdlDisplay& owner = owner_of(event);
+        if (&owner == this) {
+            if (auto translated = translate(event)) return translated;
+        } else if (auto translated = owner.translate(event)) {
+            // The other window's display takes it at its next call; this
+            // wait ends so that its caller can make that call.
+            owner.pending_.push_back(*translated);
+            return std::nullopt;
+        }
+    }
     return std::nullopt;
+}
+
+SdlDisplay& SdlDisplay::owner_of(const SDL_Event& event) {
+    // The one-window program asks nothing more.
+    if (displays().size() == 1) return *this;
+    SdlDisplay& first = first_ ? *first_ : *this;
+    const Uint32 id = window_of(event);
+    if (id != 0)
+        for (SdlDisplay* d : displays())
+            if (d->window_ && SDL_GetWindowID(d->window_) == id) return *d;
+    return first;
 }
 
 bool SdlDisplay::next_event(SDL_Event& event, std::optional<std::uint64_t> deadline_ms) {

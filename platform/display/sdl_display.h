@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -47,8 +49,13 @@ public:
     void set_icon(std::span<const std::uint32_t> argb, int width, int height);
 
     // Raises RuntimeError(DeviceUnavailable) when the window cannot be made.
-    // The window is mapped by the first present.
+    // The window is mapped by the first present, also after hide().
     void show(const WindowSpec& window) override;
+    void hide() override;
+    // A second window on the same SDL, at the same scale and with the same
+    // icon. The events of every window come through SDL's one queue; each
+    // display takes its own and leaves the others' for theirs.
+    std::unique_ptr<Display> open_another() override;
     // Precondition: show() has been called. The size limits follow the new
     // size, so the window stays fixed-size.
     void reshape(const WindowSpec& window) override;
@@ -66,6 +73,12 @@ public:
     std::uint64_t now_ms() const override;
 
 private:
+    struct Another {};
+    SdlDisplay(Another, SdlDisplay& first);
+
+    // The display whose window an event of SDL's is for: the first display
+    // for what is for no window (SDL_QUIT).
+    SdlDisplay& owner_of(const SDL_Event& event);
     // The next event of SDL's, one that is waiting first; false once the
     // deadline has passed with none.
     bool next_event(SDL_Event& event, std::optional<std::uint64_t> deadline_ms);
@@ -80,6 +93,8 @@ private:
     void apply_icon();
 
     SDL_Window* window_ = nullptr;
+    SdlDisplay* first_ = nullptr;       // for another window: the display that opened it
+    std::deque<DisplayEvent> pending_;  // this window's events, taken from the queue by another display
     bool mapped_ = false;  // the first present maps the window
     int scale_ = 1;
     std::vector<std::uint8_t> scaled_row_;  // a row of the frame in the screen's format, before widening

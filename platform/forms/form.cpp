@@ -58,8 +58,17 @@ bool covered_by_later(const std::vector<Control*>& controls, const Control* c) {
 float ScreenInfo::Width() const { return static_cast<float>(environment_.display().screen_width() * kTwipsPerPixel); }
 float ScreenInfo::Height() const { return static_cast<float>(environment_.display().screen_height() * kTwipsPerPixel); }
 
-Form::Form(Environment& environment)
-    : Screen(environment), App(environment), environment_(environment), insets_(environment.display().frame()) {
+Form::Form(Environment& environment) : Form(environment, nullptr) {}
+
+Form::Form(Environment& environment, OwnWindow) : Form(environment, environment.display().open_another()) {}
+
+Form::Form(Environment& environment, std::unique_ptr<Display> own)
+    : Screen(environment),
+      App(environment),
+      environment_(environment),
+      own_display_(std::move(own)),
+      display_(own_display_ ? *own_display_ : environment.display()),
+      insets_(display_.frame()) {
     const Insets in = insets();
     outer_ = {kDefaultLeft, kDefaultTop, kDefaultClientWidth + in.left + in.right,
               kDefaultClientHeight + in.top + in.bottom};
@@ -85,7 +94,7 @@ void Form::follow_frame(const Insets& frame) {
                  static_cast<int>(std::nearbyint(outer_.y + (outer_.h - h) / 2.0)), w, h};
     insets_ = frame;
     outer_ = r;
-    if (shown_) environment_.display().reshape(window_spec());
+    if (shown_) display_.reshape(window_spec());
 }
 
 Rect Form::client_rect() const {
@@ -97,7 +106,7 @@ Rect Form::client_rect() const {
 void Form::Caption(std::string text) {
     if (text == caption_) return;
     caption_ = std::move(text);
-    if (shown_) environment_.display().retitle(caption_);
+    if (shown_) display_.retitle(caption_);
 }
 
 int Form::place_to_pixels(float twips, const char* what) const {
@@ -116,7 +125,7 @@ void Form::move_to(Rect r) {
     const bool resized = r.w != outer_.w || r.h != outer_.h;
     outer_ = r;
     if (shown_) {
-        environment_.display().reshape(window_spec());
+        display_.reshape(window_spec());
         if (resized) frame_ = Bitmap(client_rect().w, client_rect().h);
         repaint_all_ = true;
     }
@@ -170,6 +179,32 @@ void Form::repaint_control(Control* c) {
 WindowSpec Form::window_spec() const {
     const Rect c = client_rect();
     return {caption_, c.x, c.y, c.w, c.h};
+}
+
+void Form::Show() {
+    if (shown_) return;
+    load();
+    environment_.show_form(*this);
+}
+
+void Form::Hide() {
+    if (shown_) environment_.hide_form(*this);
+}
+
+void Form::load() {
+    if (loaded_) return;
+    loaded_ = true;
+    on_load();
+}
+
+void Form::mark_hidden() {
+    shown_ = false;
+    frame_ = Bitmap();
+    dirty_.clear();
+    repaint_.clear();
+    image_dirty_.clear();
+    capture_ = nullptr;
+    buttons_held_ = 0;
 }
 
 void Form::mark_shown() {
@@ -245,20 +280,20 @@ void Form::fire_due_timers(std::uint64_t now) {
     for (Timer* t : firing_) t->fire_if_due(now);
 }
 
-void Form::use_window_memory(Display& display) {
+void Form::use_window_memory() {
     const int w = frame_.width();
     const int h = frame_.height();
-    Pixel* lent = display.lend_frame(w, h);
+    Pixel* lent = display_.lend_frame(w, h);
     if (lent == frame_.borrowed()) return;
     // Moving to other memory keeps nothing of what was drawn.
     frame_ = lent ? Bitmap::over(lent, w, h) : Bitmap(w, h);
     repaint_all_ = true;
 }
 
-void Form::flush(Display& display) {
+void Form::flush() {
     if (!shown_) return;
-    follow_frame(display.frame());
-    use_window_memory(display);
+    follow_frame(display_.frame());
+    use_window_memory();
     // Controls keep their order: one under a later control is drawn again
     // with everything, so that the later one stays on top.
     for (const Control* c : repaint_)
@@ -272,7 +307,7 @@ void Form::flush(Display& display) {
     for (const ImageDirty& d : image_dirty_) add_rect(dirty_, d.control->refresh_from_image(frame_, d.rect));
     image_dirty_.clear();
     if (dirty_.empty()) return;
-    display.present(frame_, dirty_);
+    display_.present(frame_, dirty_);
     dirty_.clear();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -42,7 +43,9 @@ private:
     const Environment& environment_;
 };
 
-// The one window of a program and the owner of its controls. The form's own
+// A window of a program and the owner of its controls. The first form
+// shows itself on the program's display; another one, made with OwnWindow,
+// on a display of its own, and only once Show() is called. The form's own
 // place and size (Left, Top, Width, Height and Move, from Placed) are the
 // window's outer ones, in twips, and never smaller than the window's frame.
 // Its scale (ScaleMode, ScaleWidth and ScaleHeight, from Scaled) measures its
@@ -51,7 +54,9 @@ private:
 // box is clipped to its own client area but not by controls that overlap it.
 class Form : public FormHost, public Placed, public Scaled {
 public:
+    struct OwnWindow {};
     explicit Form(Environment& environment);
+    Form(Environment& environment, OwnWindow);
     virtual ~Form();
     Form(const Form&) = delete;
     Form& operator=(const Form&) = delete;
@@ -79,6 +84,11 @@ public:
     // does: once the running handler returns, no other handler runs.
     void Unload() { environment_.close(); }
 
+    // Shows the window, raising Load first if it has not been raised, or
+    // takes it off the screen. Closing another form's window hides it.
+    void Show();
+    void Hide();
+
     // The Load event: raised once, before the window is first shown.
     virtual void on_load() {}
     // The KeyDown and KeyUp events, with KeyPreview on: the key's code
@@ -93,6 +103,8 @@ public:
     std::optional<std::uint64_t> next_deadline() const;
 
 private:
+    Form(Environment& environment, std::unique_ptr<Display> own);
+
     // What the event loop does with the form; Runtime is the only caller.
     friend class Runtime;
     // The window the form asks the display for: its client area and caption.
@@ -104,8 +116,14 @@ private:
     void dispatch(const DisplayEvent& e);
     // Raises the Timer event of every timer that is due at `now`.
     void fire_due_timers(std::uint64_t now);
+    // Raises Load, once.
+    void load();
+    // The window is off the screen: nothing is drawn for it until it is
+    // shown again.
+    void mark_hidden();
+    Display& display() const { return display_; }
     // Brings everything that changed to the display.
-    void flush(Display& display);
+    void flush();
     // Lays the window out anew when the window system's frame is no longer
     // the one it was laid out with: the client area keeps its size, and the
     // outer rectangle, grown or shrunk by the difference, keeps its centre.
@@ -114,7 +132,7 @@ private:
     // Draws the frame in the window's own memory where the display lends it,
     // so that presenting copies nothing, and in memory of its own where not;
     // a change of memory repaints everything.
-    void use_window_memory(Display& display);
+    void use_window_memory();
 
     // What its controls and timers ask of the form (see FormHost).
     std::uint64_t now_ms() const override;
@@ -143,6 +161,9 @@ private:
     Control* control_at(int x, int y) const;
 
     Environment& environment_;
+    std::unique_ptr<Display> own_display_;  // another form's
+    Display& display_;
+    bool loaded_ = false;
     std::vector<Control*> controls_;
     std::vector<Timer*> timers_;
     std::vector<Timer*> firing_;  // fire_due_timers' copy of timers_

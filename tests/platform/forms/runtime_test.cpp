@@ -658,3 +658,88 @@ TEST_F(MouseTest, AnUncoverRepaintsTheWholeWindow) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// A second form
+
+// A form on a window of its own, with a picture box that keeps an image, and
+// a log of its Load and keys.
+class SecondForm : public Form {
+public:
+    explicit SecondForm(Runtime& rt) : Form(rt, OwnWindow{}) {
+        KeyPreview(true);
+        Caption("Second");
+        pic.BorderStyle(0);
+        pic.Move(0, 0, 20 * kTwipsPerPixel, 10 * kTwipsPerPixel);
+    }
+    void on_load() override { log.push_back("load"); }
+    void on_key_down(int key, int) override { log.push_back("key " + std::to_string(key)); }
+    PictureBox pic{*this, "pic"};
+    Log log;
+};
+
+struct TwoForms {
+    TwoForms() {
+        rt.start(first);
+        second_display = display.others().at(0);
+    }
+    void pump() { rt.process_pending(first); }
+    HeadlessDisplay display;
+    Runtime rt{display, "."};
+    KeyForm first{rt};
+    SecondForm second{rt};
+    HeadlessDisplay* second_display = nullptr;
+};
+
+TEST(RuntimeSecondForm, ItIsShownOnlyWhenAskedAndLoadsOnce) {
+    TwoForms t;
+    EXPECT_EQ(t.second.log, Log{}) << "no Load before Show";
+    EXPECT_FALSE(t.second_display->shown());
+    EXPECT_EQ(t.second_display->now_ms(), t.display.now_ms()) << "one clock";
+    t.second.Show();
+    EXPECT_EQ(t.second.log, Log{"load"});
+    ASSERT_TRUE(t.second_display->shown());
+    EXPECT_EQ(t.second_display->window().title, "Second");
+    EXPECT_EQ(t.display.shows(), 1) << "the first window is left as it is";
+    t.second.Hide();
+    EXPECT_FALSE(t.second_display->shown());
+    t.second.Show();
+    EXPECT_EQ(t.second.log, Log{"load"}) << "Load is raised once";
+    EXPECT_EQ(t.second_display->shows(), 2);
+}
+
+// The second window's events go to the second form, the first's to the
+// first, in one pump; what a handler of the first draws on the second
+// reaches the second window's screen before the pump returns.
+TEST(RuntimeSecondForm, EachWindowsEventsGoToItsFormAndEveryFormIsFlushed) {
+    TwoForms t;
+    t.second.Show();
+    t.first.KeyPreview(true);
+    t.first.btn0.OnMouseDown = [&t](std::int16_t, std::int16_t, std::int16_t, float, float) {
+        t.second.pic.BackColor(RGB(200, 10, 20));
+    };
+    t.second_display->key_down(kKeyLeft);
+    t.display.key_down(kKeyRight);
+    t.display.press(15, 15);
+    t.pump();
+    EXPECT_EQ(t.second.log, (Log{"load", "key 37"}));
+    EXPECT_EQ(t.first.log, (Log{"key down 39 s0"}));
+    EXPECT_EQ(t.second_display->screen().pixel(5, 5), RGB(200, 10, 20));
+}
+
+// Closing the second window hides it and the program goes on; closing the
+// first ends it.
+TEST(RuntimeSecondForm, ClosingItHidesItAndClosingTheFirstEndsTheProgram) {
+    TwoForms t;
+    t.second.Show();
+    t.second_display->close();
+    t.pump();
+    EXPECT_FALSE(t.second_display->shown());
+    EXPECT_FALSE(t.rt.closed());
+    t.second.Show();
+    t.display.close();
+    t.second_display->key_down(kKeyUp);
+    t.pump();
+    EXPECT_TRUE(t.rt.closed());
+    EXPECT_EQ(t.second.log, Log{"load"}) << "no handler runs after the program ends";
+}
