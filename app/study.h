@@ -1,7 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
+
+#include "app/frm_stages.h"
+#include "app/stages.h"
 
 class frmBase;
 
@@ -14,9 +18,16 @@ class frmBase;
 // tick that way and "." one more in the last direction. "-" and "+" make
 // the tick 2, 4, 8 or 16 times longer and back. The window's title says so
 // after the form's own caption.
+//
+// Stages: S shows and hides the stages window (frmStages), which follows
+// every composition of the box from the work buffer's own drawing; 1 to 8
+// magnify it.
 class Study {
 public:
-    explicit Study(frmBase& form) : form_(form) {}
+    explicit Study(frmBase& form);
+    ~Study();
+    Study(const Study&) = delete;
+    Study& operator=(const Study&) = delete;
 
     // A key went down in the window. Returns whether it was one of the
     // study's own keys, which the form then does not see.
@@ -27,6 +38,9 @@ public:
     bool paused() const { return paused_; }
     // How many times the tick's interval is longer than the form's: 1 to 16.
     int slowness() const { return slowness_; }
+    // The stages window, once S has made it.
+    const frmStages* stages() const { return stages_.get(); }
+    int magnification() const { return magnification_; }
 
 private:
     void toggle_pause();
@@ -35,6 +49,11 @@ private:
     void speed_up();
     void set_slowness(int slowness);
     void show_in_title();
+    void toggle_stages();
+    void magnify(int factor);
+    void show_stages();
+    // What the stages call a picture the composition drew.
+    std::string name_of(const platform::Picture& source) const;
 
     frmBase& form_;
     bool paused_ = false;
@@ -42,4 +61,8 @@ private:
     std::int32_t own_interval_ = 0;  // the form's interval, before any slowing
     std::string own_caption_;        // the form's caption, before any note
     bool caption_kept_ = false;
+    StageRecorder recorder_;
+    std::unique_ptr<frmStages> stages_;
+    Composition last_;
+    int magnification_ = 4;
 };

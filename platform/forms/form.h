@@ -96,11 +96,15 @@ public:
     virtual void on_key_down(int /*key*/, int /*shift*/) {}
     virtual void on_key_up(int /*key*/, int /*shift*/) {}
 
-    // Whether the window has been shown.
+    // Whether the window is on the screen.
     bool shown() const { return shown_; }
     // When the next tick of the form's timers is due, or nothing when none
     // is coming.
     std::optional<std::uint64_t> next_deadline() const;
+
+protected:
+    // The program the form runs in, for the forms it makes.
+    Environment& environment() const { return environment_; }
 
 private:
     Form(Environment& environment, std::unique_ptr<Display> own);

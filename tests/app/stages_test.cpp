@@ -1,0 +1,185 @@
+// The stages window on the in-memory display: S shows it, each panel shows
+// the work buffer at one stage of the composition (or the picture drawn in
+// that stage), magnified block by block, and it follows every tick, step
+// and magnification. The expected stages are worked out here from the
+// world and the sprite by the colour-key rule, pass by pass.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/app/app_harness.h"
+#include "tests/support/describe.h"
+
+namespace {
+
+using platform::Bitmap;
+using platform::Color;
+using test_support::HeadlessProgram;
+using test_support::coordinate_world;
+using test_support::make_bitmap;
+using test_support::test_sprite;
+
+constexpr int kSprite = 32;
+constexpr int kBox = 40;
+
+struct Program : HeadlessProgram {
+    Program() : HeadlessProgram(coordinate_world(1024, 768), test_sprite(kSprite, kSprite)), sprite(test_sprite(kSprite, kSprite)) {
+        world = coordinate_world(1024, 768);
+        start();
+    }
+    void key(int k) {
+        display.key_down(k);
+        pump();
+        display.key_up(k);
+        pump();
+    }
+    const frmStages& stages() const { return *form->study().stages(); }
+    platform::HeadlessDisplay& stages_display() const { return *display.others().at(0); }
+
+    // The world under the box now, as the buffer captures it.
+    Bitmap background() const {
+        const SceneState& s = form->state();
+        const int wx = static_cast<int>(s.OffsetX + s.BoxX), wy = static_cast<int>(s.OffsetY + s.BoxY);
+        return make_bitmap(kBox, kBox, [&](int x, int y) {
+            return world.pixel((wx + x) % world.width(), (wy + y) % world.height());
+        });
+    }
+    bool key_at(int x, int y) const { return sprite.pixel(x, y) == KeyColor; }
+    Bitmap on_white() const {
+        return make_bitmap(kSprite, kSprite, [&](int x, int y) { return key_at(x, y) ? platform::kWhite : sprite.pixel(x, y); });
+    }
+    Bitmap on_black() const {
+        return make_bitmap(kSprite, kSprite, [&](int x, int y) { return key_at(x, y) ? platform::kBlack : sprite.pixel(x, y); });
+    }
+    Bitmap mask() const {
+        return make_bitmap(kSprite, kSprite, [&](int x, int y) { return key_at(x, y) ? platform::kWhite : platform::kBlack; });
+    }
+    // `buffer` with `image` combined in at (4, 4) by `op`.
+    static Bitmap pass(const Bitmap& buffer, const Bitmap& image, Color (*op)(Color, Color)) {
+        Bitmap out = buffer;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                out.set_pixel(x + 4, y + 4, op(buffer.pixel(x + 4, y + 4), image.pixel(x, y)));
+        return out;
+    }
+
+    // The first block of the panel that is not `want` magnified, in words.
+    std::string panel_difference(int panel, const Bitmap& want) const {
+        const platform::PictureBox& pic = stages().picStage[panel];
+        if (!pic.Visible()) return "the panel is hidden";
+        const platform::Rect r = pic.client_rect();
+        const int f = form->study().magnification();
+        if (r.w != want.width() * f || r.h != want.height() * f)
+            return "the panel is " + test_support::text(r) + " for a picture of " + std::to_string(want.width());
+        const Bitmap& screen = stages_display().screen();
+        for (int y = 0; y < r.h; ++y)
+            for (int x = 0; x < r.w; ++x)
+                if (screen.pixel(r.x + x, r.y + y) != want.pixel(x / f, y / f))
+                    return "block (" + std::to_string(x / f) + ", " + std::to_string(y / f) + ") shows " +
+                           test_support::hex(screen.pixel(r.x + x, r.y + y)) + ", expected " +
+                           test_support::hex(want.pixel(x / f, y / f));
+        return "";
+    }
+
+    // Every panel of the mask method against the stages worked out here.
+    void expect_mask_method_stages() const {
+        const Bitmap bg = background();
+        const Bitmap after_and = pass(bg, on_white(), [](Color d, Color p) { return d & p; });
+        const Bitmap after_or = pass(after_and, on_black(), [](Color d, Color p) { return d | p; });
+        EXPECT_EQ(panel_difference(0, bg), "") << "background under the box";
+        EXPECT_EQ(panel_difference(1, mask()), "") << "mask";
+        EXPECT_EQ(panel_difference(2, on_white()), "") << "AND sprite on white";
+        EXPECT_EQ(panel_difference(3, after_and), "") << "after AND";
+        EXPECT_EQ(panel_difference(4, on_black()), "") << "OR sprite on black";
+        EXPECT_EQ(panel_difference(5, after_or), "") << "after OR";
+        EXPECT_FALSE(stages().picStage[6].Visible()) << "two passes only";
+        // The last stage is the box the view shows.
+        const SceneState& s = form->state();
+        const Bitmap& screen = display.screen();
+        const platform::Rect view = form->picGameWindow.client_rect();
+        const Bitmap shown = make_bitmap(kBox, kBox, [&](int x, int y) {
+            return screen.pixel(view.x + static_cast<int>(s.BoxX) + x, view.y + static_cast<int>(s.BoxY) + y);
+        });
+        EXPECT_EQ(test_support::difference(shown, after_or), "") << "the view's box";
+    }
+
+    Bitmap world;
+    Bitmap sprite;
+};
+
+TEST(Stages, SShowsTheStagesOfTheBoxJustDrawnAndHidesThem) {
+    Program p;
+    EXPECT_TRUE(p.display.others().empty()) << "no second window before S";
+    const Bitmap before = p.display.screen();
+    p.key(platform::kKeyS);
+    ASSERT_TRUE(p.stages_display().shown());
+    EXPECT_EQ(p.stages_display().window().title, "遊戲貼圖範例 — stages");
+    p.expect_mask_method_stages();
+    EXPECT_EQ(test_support::difference(p.display.screen(), before), "") << "the main window is untouched";
+    const std::string captions[] = {"background under the box", "mask: white where key blue",
+                                    "AND sprite on white", "after AND", "OR sprite on black", "after OR = the box"};
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(p.stages().lblStage[i].Caption(), captions[i]);
+    p.key(platform::kKeyS);
+    EXPECT_FALSE(p.stages_display().shown());
+    p.key(platform::kKeyS);
+    EXPECT_TRUE(p.stages_display().shown());
+    p.expect_mask_method_stages();
+}
+
+// Every tick composes the box anew, and the stages follow it: moving,
+// scrolling across the world's seams (the box's background then comes in
+// two or four pieces), paused and stepped.
+TEST(Stages, TheStagesFollowEveryTickAndStep) {
+    Program p;
+    p.key(platform::kKeyS);
+    p.display.key_down(platform::kKeyRight);
+    for (int i = 0; i < 3; ++i) p.tick();
+    {
+        SCOPED_TRACE("moved");
+        p.expect_mask_method_stages();
+    }
+    for (int i = 0; i < 200; ++i) p.tick();  // past the world's right seam
+    p.display.key_up(platform::kKeyRight);
+    p.pump();
+    {
+        SCOPED_TRACE("scrolled");
+        p.expect_mask_method_stages();
+    }
+    p.key(platform::kKeySpace);
+    p.key(platform::kKeyDown);
+    p.key(platform::kKeyPeriod);
+    {
+        SCOPED_TRACE("stepped");
+        p.expect_mask_method_stages();
+    }
+}
+
+TEST(Stages, DigitsMagnifyByWholeFactors) {
+    Program p;
+    p.key(platform::kKeyS);
+    EXPECT_EQ(p.form->study().magnification(), 4) << "4 at first";
+    for (int k : {1, 8, 2}) {
+        SCOPED_TRACE(k);
+        p.key(platform::kKeyDigit1 + k - 1);
+        EXPECT_EQ(p.form->study().magnification(), k);
+        p.expect_mask_method_stages();
+    }
+}
+
+// Keys pressed in the stages window are the main window's.
+TEST(Stages, KeysInTheStagesWindowWorkTheMainWindow) {
+    Program p;
+    p.key(platform::kKeyS);
+    p.stages_display().key_down(platform::kKeyRight);
+    p.pump();
+    p.tick();
+    p.stages_display().key_up(platform::kKeyRight);
+    p.pump();
+    EXPECT_EQ(p.form->state().BoxX, 159);
+    p.stages_display().key_down(platform::kKeyS);
+    p.pump();
+    EXPECT_FALSE(p.stages_display().shown());
+}
+
+}  // namespace
