@@ -96,7 +96,7 @@ void frmStages::ShowPanel(int i, float x, float y, const platform::Picture& pict
     pic.Move(chk(x + inset), chk(y + line + inset), w, h);
     // Every pixel a block of factor x factor, by the runtime's own stretch.
     pic.AutoRedraw(true);
-    pic.PaintPicture(picture, 0, 0, w, h);
+    pic.PaintPicture(picture, 0, 0, {.width1 = w, .height1 = h});
 }
 
 // The client area becomes width x height pixels; the window keeps its place.

@@ -4,15 +4,15 @@
 
 namespace platform {
 
-HeadlessDisplay::HeadlessDisplay(int screen_width, int screen_height, Insets frame)
-    : screen_width_(screen_width), screen_height_(screen_height), frame_(frame) {}
+HeadlessDisplay::HeadlessDisplay(int screen_width, int screen_height, Insets border)
+    : screen_width_(screen_width), screen_height_(screen_height), border_(border) {}
 
 HeadlessDisplay::~HeadlessDisplay() {
     if (first_) std::erase(first_->others_, this);
 }
 
 std::unique_ptr<Display> HeadlessDisplay::open_another() {
-    auto other = std::make_unique<HeadlessDisplay>(screen_width_, screen_height_, frame_);
+    auto other = std::make_unique<HeadlessDisplay>(screen_width_, screen_height_, border_);
     other->clock_ = clock_;
     other->first_ = this;
     others_.push_back(other.get());

@@ -22,12 +22,12 @@ void Label::Font(const FontSpec& font) {
 }
 
 void Label::BackColor(Color c) {
-    back_color_ = c & kColorMask;
+    back_color_ = rgb_part(c);
     form().repaint_control(this);
 }
 
 void Label::ForeColor(Color c) {
-    fore_color_ = c & kColorMask;
+    fore_color_ = rgb_part(c);
     form().repaint_control(this);
 }
 

@@ -85,8 +85,8 @@ struct Program : HeadlessProgram {
     // Every panel of the mask method against the stages worked out here.
     void expect_mask_method_stages() const {
         const Bitmap bg = background();
-        const Bitmap after_and = pass(bg, on_white(), [](Color d, Color p) { return d & p; });
-        const Bitmap after_or = pass(after_and, on_black(), [](Color d, Color p) { return d | p; });
+        const Bitmap after_and = pass(bg, on_white(), [](Color d, Color p) { return Color{platform::value_of(d) & platform::value_of(p)}; });
+        const Bitmap after_or = pass(after_and, on_black(), [](Color d, Color p) { return Color{platform::value_of(d) | platform::value_of(p)}; });
         EXPECT_EQ(panel_difference(0, bg), "") << "background under the box";
         EXPECT_EQ(panel_difference(1, mask()), "") << "mask";
         EXPECT_EQ(panel_difference(2, on_white()), "") << "AND sprite on white";
