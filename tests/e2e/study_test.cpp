@@ -6,6 +6,7 @@
 
 #include <thread>
 
+#include "tests/app/app_harness.h"
 #include "tests/e2e/program_fixture.h"
 
 namespace {
@@ -104,3 +105,65 @@ TEST_F(StudyTest, MinusSlowsTheTickAndPlusGivesItBack) {
 }
 
 }  // namespace
+
+namespace {
+
+// The program on the in-memory display with the same bitmaps: what the real
+// windows must show, pixel for pixel.
+struct Reference : test_support::HeadlessProgram {
+    Reference(const platform::Bitmap& world, const platform::Bitmap& ship) : HeadlessProgram(world, ship) { start(); }
+    void key(int k) {
+        display.key_down(k);
+        pump();
+        display.key_up(k);
+        pump();
+    }
+    const platform::Bitmap& stages() const { return display.others().at(0)->screen(); }
+};
+
+const std::string kStagesTitle = kTitle + " — stages";
+
+// The stages window's client area, as the screen shows it now.
+platform::Bitmap stages_now(test_support::WindowId id) {
+    const auto g = test_support::window_geometry(id);
+    return crop(screenshot(), g, {0, 0, g.width, g.height});
+}
+
+}  // namespace
+
+// S shows the stages window, and it shows what the in-memory program's
+// stages window shows, pixel for pixel: the panels, the captions, the line
+// below; after a step and at another magnification too. S again hides it.
+TEST_F(StudyTest, TheStagesWindowShowsTheHeadlessStages) {
+    RunningProgram p(folder);
+    ASSERT_TRUE(p.has_window()) << p.process().err();
+    ASSERT_TRUE(view_settles_on(p, 337, 294, 155, 70));
+    Reference want(world, ship);
+    test_support::key_tap("s");
+    want.key(platform::kKeyS);
+    const auto id = test_support::wait_for_window(kStagesTitle, 10s);
+    ASSERT_TRUE(id) << "no stages window";
+    const auto g = test_support::window_geometry(*id);
+    ASSERT_EQ(g.width, want.stages().width());
+    ASSERT_EQ(g.height, want.stages().height());
+    EXPECT_TRUE(eventually([&] { return differences(stages_now(*id), want.stages()) == 0; }))
+        << differences(stages_now(*id), want.stages()) << " pixels differ";
+
+    test_support::key_tap("space");
+    test_support::key_tap("Down");
+    want.key(platform::kKeySpace);
+    want.key(platform::kKeyDown);
+    ASSERT_TRUE(view_settles_on(p, 337, 294, 155, 74));
+    EXPECT_TRUE(eventually([&] { return differences(stages_now(*id), want.stages()) == 0; })) << "after a step";
+
+    test_support::key_tap("2");
+    want.key(platform::kKeyDigit1 + 1);
+    EXPECT_TRUE(eventually([&] {
+        const auto g2 = test_support::window_geometry(*id);
+        return g2.width == want.stages().width() && differences(stages_now(*id), want.stages()) == 0;
+    })) << "magnified twice";
+
+    test_support::key_tap("s");
+    EXPECT_TRUE(eventually([&] { return !test_support::window_is_mapped(*id); })) << "S again hides it";
+    EXPECT_TRUE(view_settles_on(p, 337, 294, 155, 74)) << "the main window is as it was";
+}
