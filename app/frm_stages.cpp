@@ -99,9 +99,13 @@ void frmStages::ShowPanel(int i, float x, float y, const platform::Picture& pict
     pic.PaintPicture(picture, 0, 0, {.width1 = w, .height1 = h});
 }
 
-// The client area becomes width x height pixels; the window keeps its place.
+// The client area becomes width x height pixels. The window keeps its
+// place, but moves up as far as it must to end above the screen's bottom.
 void frmStages::SizeClientArea(float width, float height) {
     const float frame_w = Width() - Screen.TwipsPerPixelX() * ScaleWidth();
     const float frame_h = Height() - Screen.TwipsPerPixelY() * ScaleHeight();
-    Move(Left(), Top(), chk(width * Screen.TwipsPerPixelX() + frame_w), chk(height * Screen.TwipsPerPixelY() + frame_h));
+    const float w = chk(width * Screen.TwipsPerPixelX() + frame_w);
+    const float h = chk(height * Screen.TwipsPerPixelY() + frame_h);
+    const float top = std::max(0.0f, std::min(Top(), chk(Screen.Height() - h)));
+    Move(Left(), top, w, h);
 }

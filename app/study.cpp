@@ -2,6 +2,7 @@
 
 #include "app/frm_base.h"
 #include "platform/core/arith.h"
+#include "platform/raster/raster.h"
 
 namespace {
 
@@ -32,6 +33,7 @@ bool Study::key_down(int key) {
         case platform::kKeyMinus: slow_down(); return true;
         case platform::kKeyPlus: speed_up(); return true;
         case platform::kKeyS: toggle_stages(); return true;
+        case platform::kKeyX: toggle_method(); return true;
         default: return false;
     }
 }
@@ -76,8 +78,10 @@ void Study::show_in_title() {
         caption_kept_ = true;
     }
     std::string notes;
-    if (paused_) notes = "paused";
-    if (slowness_ > 1) notes += (notes.empty() ? "×" : ", ×") + std::to_string(slowness_) + " slower";
+    const auto add = [&notes](const std::string& note) { notes += (notes.empty() ? "" : ", ") + note; };
+    if (paused_) add("paused");
+    if (slowness_ > 1) add("×" + std::to_string(slowness_) + " slower");
+    if (xor_method_) add("XOR method");
     form_.Caption(notes.empty() ? own_caption_ : own_caption_ + " — " + notes);
 }
 
@@ -108,7 +112,48 @@ void Study::magnify(int factor) {
 
 void Study::show_stages() {
     if (!stages_ || last_.passes.empty()) return;
-    stages_->ShowComposition(last_, form_.imgMask.Picture(), magnification_, "the mask method: AND, then OR");
+    // The mask stands beside the background where it is not a pass itself.
+    const platform::Picture mask = xor_method_ ? platform::Picture() : form_.imgMask.Picture();
+    stages_->ShowComposition(last_, mask, magnification_, method_line(last_));
+}
+
+void Study::toggle_method() {
+    xor_method_ = !xor_method_;
+    show_in_title();
+    // The box made again the other way: the view shows the same pixels.
+    form_.DrawVimo();
+}
+
+std::string Study::method_line(const Composition& c) const {
+    const std::string mine = xor_method_ ? "XOR method: XOR sprite, AND mask, XOR sprite"
+                                         : "mask method: AND sprite on white, OR sprite on black";
+    const std::string other = xor_method_ ? "the mask method" : "the XOR method";
+    const platform::Bitmap& box = *c.passes.back().result.bitmap();
+    const platform::Bitmap theirs = other_method_box(c);
+    for (int y = 0; y < box.height(); ++y)
+        for (int x = 0; x < box.width(); ++x)
+            if (box.pixel(x, y) != theirs.pixel(x, y))
+                return mine + "\n" + other + " gives a different box, first at (" + std::to_string(x) + ", " +
+                       std::to_string(y) + ")";
+    return mine + "\n" + other + " gives the same box";
+}
+
+platform::Bitmap Study::other_method_box(const Composition& c) const {
+    platform::Bitmap box = *c.background.bitmap();
+    const auto pass = [&box](const platform::Image& image, std::uint32_t code) {
+        const platform::Bitmap& p = *image.Picture().bitmap();
+        platform::bit_blt({box, box.bounds()}, {4, 4, p.width(), p.height()}, p, {0, 0},
+                          *platform::RasterOp::from_code(code));
+    };
+    if (xor_method_) {
+        pass(form_.imgWhite, platform::SRCAND);
+        pass(form_.imgBlack, platform::SRCPAINT);
+    } else {
+        pass(form_.imgVimo, platform::SRCINVERT);
+        pass(form_.imgMask, platform::SRCAND);
+        pass(form_.imgVimo, platform::SRCINVERT);
+    }
+    return box;
 }
 
 std::string Study::name_of(const platform::Picture& source) const {

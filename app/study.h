@@ -21,7 +21,10 @@ class frmBase;
 //
 // Stages: S shows and hides the stages window (frmStages), which follows
 // every composition of the box from the work buffer's own drawing; 1 to 8
-// magnify it.
+// magnify it. X switches the composition between the mask method
+// (DrawVimo) and the XOR method (DrawVimoXor); the stages window then shows
+// that method's stages, and says whether the other method, applied to the
+// same background, gives the same box.
 class Study {
 public:
     explicit Study(frmBase& form);
@@ -41,6 +44,7 @@ public:
     // The stages window, once S has made it.
     const frmStages* stages() const { return stages_.get(); }
     int magnification() const { return magnification_; }
+    bool xor_method() const { return xor_method_; }
 
 private:
     void toggle_pause();
@@ -52,6 +56,12 @@ private:
     void toggle_stages();
     void magnify(int factor);
     void show_stages();
+    void toggle_method();
+    // The line under the stages: the method, and how the other one compares.
+    std::string method_line(const Composition& c) const;
+    // The box the other method makes from the background of `c`, by the
+    // runtime's raster operations.
+    platform::Bitmap other_method_box(const Composition& c) const;
     // What the stages call a picture the composition drew.
     std::string name_of(const platform::Picture& source) const;
 
@@ -65,4 +75,5 @@ private:
     std::unique_ptr<frmStages> stages_;
     Composition last_;
     int magnification_ = 4;
+    bool xor_method_ = false;
 };

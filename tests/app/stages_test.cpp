@@ -104,6 +104,25 @@ struct Program : HeadlessProgram {
         EXPECT_EQ(test_support::difference(shown, after_or), "") << "the view's box";
     }
 
+    // Every panel of the XOR method against the stages worked out here.
+    void expect_xor_method_stages() const {
+        const Bitmap bg = background();
+        const auto xor_op = [](Color d, Color p) { return Color{platform::value_of(d) ^ platform::value_of(p)}; };
+        const Bitmap after_xor = pass(bg, sprite, xor_op);
+        const Bitmap after_and = pass(after_xor, mask(), [](Color d, Color p) { return Color{platform::value_of(d) & platform::value_of(p)}; });
+        const Bitmap box = pass(after_and, sprite, xor_op);
+        EXPECT_EQ(panel_difference(0, bg), "") << "background under the box";
+        EXPECT_FALSE(stages().picStage[1].Visible()) << "the mask is a pass of its own";
+        EXPECT_EQ(panel_difference(2, sprite), "") << "XOR sprite";
+        EXPECT_EQ(panel_difference(3, after_xor), "") << "after XOR";
+        EXPECT_EQ(panel_difference(4, mask()), "") << "AND mask";
+        EXPECT_EQ(panel_difference(5, after_and), "") << "after AND";
+        EXPECT_EQ(panel_difference(6, sprite), "") << "XOR sprite";
+        EXPECT_EQ(panel_difference(7, box), "") << "after XOR";
+        const std::string captions[] = {"XOR sprite", "after XOR", "AND mask", "after AND", "XOR sprite", "after XOR = the box"};
+        for (int i = 0; i < 6; ++i) EXPECT_EQ(stages().lblStage[2 + i].Caption(), captions[i]);
+    }
+
     Bitmap world;
     Bitmap sprite;
 };
@@ -180,6 +199,67 @@ TEST(Stages, KeysInTheStagesWindowWorkTheMainWindow) {
     p.stages_display().key_down(platform::kKeyS);
     p.pump();
     EXPECT_FALSE(p.stages_display().shown());
+}
+
+// X composes the box by the XOR method: the stages window shows its three
+// passes, the title says so, and the view's pixels stay what the mask
+// method gives. X again gives the mask method back.
+TEST(Stages, XShowsTheXorMethodsStages) {
+    Program p;
+    p.key(platform::kKeyS);
+    const Bitmap before = p.display.screen();
+    p.key(platform::kKeyX);
+    EXPECT_EQ(p.display.window().title, "遊戲貼圖範例 — XOR method");
+    p.expect_xor_method_stages();
+    EXPECT_EQ(p.stages().lblStatus.Caption(),
+              "XOR method: XOR sprite, AND mask, XOR sprite\nthe mask method gives the same box");
+    EXPECT_EQ(test_support::difference(p.display.screen(), before), "");
+    p.key(platform::kKeyX);
+    EXPECT_EQ(p.display.window().title, "遊戲貼圖範例");
+    p.expect_mask_method_stages();
+    EXPECT_EQ(p.stages().lblStatus.Caption(),
+              "mask method: AND sprite on white, OR sprite on black\nthe XOR method gives the same box");
+}
+
+// Both methods through holds and every kind of seam: right past the
+// world's right seam, down past its bottom seam (the box's background in
+// one, two and four pieces), then left and up back across them. At every
+// tick the line says both give the same box, and the window shows exactly
+// what the plain program's shows.
+TEST(Stages, BothMethodsGiveTheSameBoxAtEveryTickAcrossTheSeams) {
+    Program xor_method, plain;
+    xor_method.key(platform::kKeyS);
+    xor_method.key(platform::kKeyX);
+    const struct {
+        int key;
+        int ticks;
+    } holds[] = {{platform::kKeyRight, 220}, {platform::kKeyDown, 160}, {platform::kKeyLeft, 240}, {platform::kKeyUp, 180}};
+    int tick = 0;
+    for (const auto& h : holds) {
+        for (Program* p : {&xor_method, &plain}) {
+            p->display.key_down(h.key);
+            p->pump();
+        }
+        for (int i = 0; i < h.ticks; ++i, ++tick) {
+            xor_method.tick();
+            plain.tick();
+            const std::string& line = xor_method.stages().lblStatus.Caption();
+            ASSERT_NE(line.find("the mask method gives the same box"), std::string::npos) << "tick " << tick << ": " << line;
+            const platform::Rect v = plain.form->picGameWindow.client_rect();
+            const Bitmap& a = xor_method.display.screen();
+            const Bitmap& b = plain.display.screen();
+            for (int y = v.y; y < v.bottom(); y += 1)
+                for (int x = v.x; x < v.right(); ++x)
+                    ASSERT_EQ(a.pixel(x, y), b.pixel(x, y)) << "tick " << tick << " at view pixel " << x << ", " << y;
+        }
+        for (Program* p : {&xor_method, &plain}) {
+            p->display.key_up(h.key);
+            p->pump();
+        }
+    }
+    EXPECT_EQ(xor_method.form->state().OffsetX, plain.form->state().OffsetX);
+    EXPECT_NE(xor_method.form->state().OffsetX, 337) << "the world scrolled";
+    xor_method.expect_xor_method_stages();
 }
 
 }  // namespace

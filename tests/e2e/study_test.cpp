@@ -167,3 +167,25 @@ TEST_F(StudyTest, TheStagesWindowShowsTheHeadlessStages) {
     EXPECT_TRUE(eventually([&] { return !test_support::window_is_mapped(*id); })) << "S again hides it";
     EXPECT_TRUE(view_settles_on(p, 337, 294, 155, 74)) << "the main window is as it was";
 }
+
+// X composes the box by the XOR method: the real stages window shows the
+// in-memory program's XOR stages, the title says so, and the view shows
+// exactly what it showed.
+TEST_F(StudyTest, XShowsTheXorStagesAndTheViewStaysTheSame) {
+    RunningProgram p(folder);
+    ASSERT_TRUE(p.has_window()) << p.process().err();
+    ASSERT_TRUE(view_settles_on(p, 337, 294, 155, 70));
+    Reference want(world, ship);
+    for (const char* k : {"s", "x"}) test_support::key_tap(k);
+    for (int k : {platform::kKeyS, platform::kKeyX}) want.key(k);
+    const auto id = test_support::wait_for_window(kStagesTitle, 10s);
+    ASSERT_TRUE(id) << "no stages window";
+    EXPECT_TRUE(title_becomes(p, kTitle + " — XOR method")) << test_support::window_title(p.window());
+    EXPECT_TRUE(eventually([&] {
+        const auto g = test_support::window_geometry(*id);
+        return g.height == want.stages().height() && differences(stages_now(*id), want.stages()) == 0;
+    })) << "the XOR stages";
+    EXPECT_TRUE(view_settles_on(p, 337, 294, 155, 70));
+    test_support::key_tap("x");
+    EXPECT_TRUE(title_becomes(p, kTitle));
+}
