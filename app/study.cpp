@@ -1,5 +1,8 @@
 #include "app/study.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "app/frm_base.h"
 #include "platform/core/arith.h"
 #include "platform/raster/raster.h"
@@ -13,16 +16,31 @@ constexpr int kSlowest = 16;
 Study::Study(frmBase& form)
     : form_(form),
       recorder_([this](const platform::Picture& source) { return name_of(source); },
-                [this](const Composition& c) {
-                    last_ = c;
-                    show_stages();
-                }) {}
+                [this](const Composition& c) { composed(c); }) {}
 
-Study::~Study() {
-    if (stages_) form_.picSave.watch(nullptr);
+Study::~Study() { form_.picSave.watch(nullptr); }
+
+const std::vector<Study::KeyHelp>& Study::keys() {
+    static const std::vector<KeyHelp> lines = {
+        {"Space", "stop or restart the tick"},
+        {"← ↑ → ↓", "hold to move; stopped: one tick a press"},
+        {".", "one more tick the last way (stops first)"},
+        {"- +", "slower, faster: 36 ms × 1, 2, 4, 8, 16"},
+        {"S", "the stages window; 1 to 8 magnify it"},
+        {"X", "the mask method or the XOR method"},
+        {"O", "outline the world's pieces and the box"},
+        {"F1", "these keys, until the next key"},
+        {"Escape", "close"},
+    };
+    return lines;
 }
 
 bool Study::key_down(int key) {
+    // The list of keys goes at the next key, which then does what it does.
+    if (help_ && key != platform::kKeyF1) {
+        help_ = false;
+        show_overlay();
+    }
     if (key >= platform::kKeyDigit1 && key <= platform::kKeyDigit8) {
         magnify(key - platform::kKeyDigit1 + 1);
         return true;
@@ -34,6 +52,15 @@ bool Study::key_down(int key) {
         case platform::kKeyPlus: speed_up(); return true;
         case platform::kKeyS: toggle_stages(); return true;
         case platform::kKeyX: toggle_method(); return true;
+        case platform::kKeyO:
+            outlines_ = !outlines_;
+            watch_compositions();
+            show_overlay();
+            return true;
+        case platform::kKeyF1:
+            help_ = !help_;
+            show_overlay();
+            return true;
         default: return false;
     }
 }
@@ -87,8 +114,8 @@ void Study::show_in_title() {
 
 void Study::toggle_stages() {
     if (stages_ && stages_->shown()) {
-        form_.picSave.watch(nullptr);
         stages_->Hide();
+        watch_compositions();
         return;
     }
     if (!stages_) {
@@ -99,10 +126,83 @@ void Study::toggle_stages() {
         // Beside the main window, tops aligned.
         stages_->Move(platform::chk(form_.Left() + form_.Width() + 8 * form_.Screen.TwipsPerPixelX()), form_.Top());
     }
-    form_.picSave.watch(&recorder_);
+    stages_->Show();
+    watch_compositions();
     // The box drawn again, as it is: the stages of what the view shows.
     form_.DrawVimo();
-    stages_->Show();
+}
+
+void Study::watch_compositions() {
+    const bool follow = outlines_ || (stages_ && stages_->shown());
+    form_.picSave.watch(follow ? &recorder_ : nullptr);
+}
+
+void Study::composed(const Composition& c) {
+    last_ = c;
+    show_stages();
+    if (outlines_) show_overlay();
+}
+
+void Study::show_overlay() {
+    std::vector<platform::Form::OverlayShape> shapes;
+    if (outlines_) add_outlines(shapes);
+    if (help_) add_help(shapes);
+    form_.Overlay(std::move(shapes));
+}
+
+namespace {
+
+using Shape = platform::Form::OverlayShape;
+
+// A whole view pixel for a coordinate of the logic, as the runtime places
+// a copy that starts there: the first pixel whose centre it covers.
+int whole(float v) { return static_cast<int>(std::ceil(v - 0.5f)); }
+
+void outline(std::vector<Shape>& shapes, platform::Rect r, platform::Color colour, const std::string& name) {
+    shapes.push_back({Shape::Kind::Outline, r, colour});
+    shapes.push_back({Shape::Kind::Outline, {r.x + 1, r.y + 1, r.w - 2, r.h - 2}, colour});
+    shapes.push_back({Shape::Kind::Text, {r.x + 4, r.y + 3, 0, 0}, colour,
+                      name + " " + std::to_string(r.w) + "×" + std::to_string(r.h)});
+}
+
+}  // namespace
+
+// The pieces DrawWorld copies the world into the view in, by the same
+// tests: the main piece from the offset, and where the view reaches past
+// the world's right or bottom edge the pieces that follow it.
+void Study::add_outlines(std::vector<Shape>& shapes) const {
+    const SceneState& s = form_.state();
+    const platform::Rect view = form_.picGameWindow.client_rect();
+    const bool right = s.OffsetX + s.ViewWidth > s.MapWidth;
+    const bool bottom = s.OffsetY + s.ViewHeight > s.MapHeight;
+    const int vw = static_cast<int>(s.ViewWidth), vh = static_cast<int>(s.ViewHeight);
+    const int seam_x = right ? std::clamp(whole(s.MapWidth - s.OffsetX), 0, vw) : vw;
+    const int seam_y = bottom ? std::clamp(whole(s.MapHeight - s.OffsetY), 0, vh) : vh;
+    const auto piece = [&](int x0, int y0, int x1, int y1, platform::Color colour, const char* name) {
+        if (x1 > x0 && y1 > y0) outline(shapes, {view.x + x0, view.y + y0, x1 - x0, y1 - y0}, colour, name);
+    };
+    piece(0, 0, seam_x, seam_y, platform::RGB(255, 64, 64), "main");
+    if (bottom) piece(0, seam_y, seam_x, vh, platform::RGB(64, 255, 64), "bottom");
+    if (right) piece(seam_x, 0, vw, seam_y, platform::RGB(255, 255, 64), "right");
+    if (right && bottom) piece(seam_x, seam_y, vw, vh, platform::RGB(255, 64, 255), "corner");
+    const int bw = static_cast<int>(s.BoxWidth), bh = static_cast<int>(s.BoxHeight);
+    const platform::Rect box{view.x + whole(s.BoxX), view.y + whole(s.BoxY), bw, bh};
+    shapes.push_back({Shape::Kind::Outline, box, platform::RGB(64, 255, 255)});
+    shapes.push_back({Shape::Kind::Text, {box.x, box.bottom() + 2, 0, 0}, platform::RGB(64, 255, 255),
+                      "box " + std::to_string(bw) + "×" + std::to_string(bh)});
+}
+
+// The keys, over the view: light on dark, a key and what it does a line.
+void Study::add_help(std::vector<Shape>& shapes) const {
+    const platform::Rect view = form_.picGameWindow.client_rect();
+    shapes.push_back({Shape::Kind::Fill, view, platform::RGB(24, 28, 40)});
+    constexpr int kLine = 16;
+    int y = view.y + 8;
+    for (const KeyHelp& k : keys()) {
+        shapes.push_back({Shape::Kind::Text, {view.x + 10, y, 0, 0}, platform::RGB(255, 230, 120), k.key});
+        shapes.push_back({Shape::Kind::Text, {view.x + 80, y, 0, 0}, platform::kWhite, k.does});
+        y += kLine;
+    }
 }
 
 void Study::magnify(int factor) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/frm_stages.h"
 #include "app/stages.h"
@@ -25,6 +26,10 @@ class frmBase;
 // (DrawVimo) and the XOR method (DrawVimoXor); the stages window then shows
 // that method's stages, and says whether the other method, applied to the
 // same background, gives the same box.
+//
+// Over the view, drawn on the way to the screen only: O outlines the one,
+// two or four pieces the world is copied into the view in, and the box,
+// with their sizes; F1 lists these keys until the next key.
 class Study {
 public:
     explicit Study(frmBase& form);
@@ -45,6 +50,15 @@ public:
     const frmStages* stages() const { return stages_.get(); }
     int magnification() const { return magnification_; }
     bool xor_method() const { return xor_method_; }
+    bool outlines() const { return outlines_; }
+    bool help_shown() const { return help_; }
+
+    // The lines F1 shows: a key and what it does.
+    struct KeyHelp {
+        const char* key;
+        const char* does;
+    };
+    static const std::vector<KeyHelp>& keys();
 
 private:
     void toggle_pause();
@@ -57,6 +71,12 @@ private:
     void magnify(int factor);
     void show_stages();
     void toggle_method();
+    // Watches the work buffer while the stages or the outlines follow it.
+    void watch_compositions();
+    void composed(const Composition& c);
+    void show_overlay();
+    void add_outlines(std::vector<platform::Form::OverlayShape>& shapes) const;
+    void add_help(std::vector<platform::Form::OverlayShape>& shapes) const;
     // The line under the stages: the method, and how the other one compares.
     std::string method_line(const Composition& c) const;
     // The box the other method makes from the background of `c`, by the
@@ -76,4 +96,6 @@ private:
     Composition last_;
     int magnification_ = 4;
     bool xor_method_ = false;
+    bool outlines_ = false;
+    bool help_ = false;
 };

@@ -6,8 +6,10 @@
 
 #include "platform/core/arith.h"
 #include "platform/core/error.h"
+#include "platform/forms/command_button.h"
 #include "platform/forms/control.h"
 #include "platform/forms/timer.h"
+#include "platform/text/caption_font.h"
 
 namespace platform {
 
@@ -283,7 +285,9 @@ void Form::fire_due_timers(std::uint64_t now) {
 void Form::use_window_memory() {
     const int w = frame_.width();
     const int h = frame_.height();
-    Pixel* lent = display_.lend_frame(w, h);
+    // An overlay is drawn over a copy of the frame: the frame then has
+    // memory of its own, so that nothing drawn over it is in it.
+    Pixel* lent = overlay_.empty() ? display_.lend_frame(w, h) : nullptr;
     if (lent == frame_.borrowed()) return;
     // Moving to other memory keeps nothing of what was drawn.
     frame_ = lent ? Bitmap::over(lent, w, h) : Bitmap(w, h);
@@ -306,9 +310,53 @@ void Form::flush() {
     repaint_.clear();
     for (const ImageDirty& d : image_dirty_) add_rect(dirty_, d.control->refresh_from_image(frame_, d.rect));
     image_dirty_.clear();
+    if (overlay_changed_) {
+        overlay_changed_ = false;
+        add_rect(dirty_, frame_.bounds());
+    }
     if (dirty_.empty()) return;
-    display_.present(frame_, dirty_);
+    if (!overlay_.empty()) {
+        present_with_overlay();
+    } else {
+        display_.present(frame_, dirty_);
+    }
     dirty_.clear();
+}
+
+void Form::Overlay(std::vector<OverlayShape> shapes) {
+    if (shapes.empty() && overlay_.empty()) return;
+    overlay_ = std::move(shapes);
+    overlay_changed_ = true;
+}
+
+// The frame with the overlay over it, in a picture of its own, all of it:
+// an overlay is for a person looking, and a whole window is small.
+void Form::present_with_overlay() {
+    shown_with_overlay_ = frame_;
+    for (const OverlayShape& shape : overlay_) draw_shape(shown_with_overlay_, shape);
+    const Rect all = shown_with_overlay_.bounds();
+    display_.present(shown_with_overlay_, std::span(&all, 1));
+}
+
+void Form::draw_shape(Bitmap& target, const OverlayShape& shape) {
+    const Rect& r = shape.rect;
+    switch (shape.kind) {
+        case OverlayShape::Kind::Fill: target.fill_rect(r, shape.colour); break;
+        case OverlayShape::Kind::Outline:
+            target.fill_rect({r.x, r.y, r.w, 1}, shape.colour);
+            target.fill_rect({r.x, r.bottom() - 1, r.w, 1}, shape.colour);
+            target.fill_rect({r.x, r.y, 1, r.h}, shape.colour);
+            target.fill_rect({r.right() - 1, r.y, 1, r.h}, shape.colour);
+            break;
+        case OverlayShape::Kind::Text: {
+            if (!overlay_font_) overlay_font_ = CaptionFont::find(FontSpec{}.name, FontSpec{}.size, false, "");
+            if (!overlay_font_) return;
+            // Centred in a box as wide as the text: drawn from its left.
+            const Rect box{r.x, r.y, overlay_font_->text_width(shape.text), overlay_font_->line_height()};
+            overlay_font_->draw_centred(target, box, shape.text, shape.colour);
+            break;
+        }
+    }
 }
 
 }  // namespace platform

@@ -18,6 +18,8 @@
 
 namespace platform {
 
+class CaptionFont;
+
 // The screen's metrics, as a form reads them.
 class ScreenInfo {
 public:
@@ -88,6 +90,22 @@ public:
     // takes it off the screen. Closing another form's window hides it.
     void Show();
     void Hide();
+
+    // What is drawn over the window's picture on its way to the screen and
+    // never into the frame the controls draw in, so that nothing the
+    // program draws or reads back changes: notes and outlines for a person
+    // looking. In the form's client pixels, drawn in order; text in the
+    // default caption font from its box's top-left corner. Setting none
+    // gives the screen the frame alone again.
+    struct OverlayShape {
+        enum class Kind { Fill, Outline, Text };
+        Kind kind = Kind::Fill;
+        Rect rect;
+        Color colour = kBlack;
+        std::string text = {};
+    };
+    void Overlay(std::vector<OverlayShape> shapes);
+    const std::vector<OverlayShape>& Overlay() const { return overlay_; }
 
     // The Load event: raised once, before the window is first shown.
     virtual void on_load() {}
@@ -160,6 +178,8 @@ private:
 
     // Paints the whole frame: the background, then every control in order.
     void repaint_all();
+    void present_with_overlay();
+    void draw_shape(Bitmap& target, const OverlayShape& shape);
     Insets insets() const;
     Rect client_rect() const override;  // on the screen, in pixels
     Control* control_at(int x, int y) const;
@@ -191,6 +211,10 @@ private:
     // all buttons are released, wherever the pointer is.
     Control* capture_ = nullptr;
     int buttons_held_ = 0;
+    std::vector<OverlayShape> overlay_;
+    bool overlay_changed_ = false;
+    Bitmap shown_with_overlay_;
+    std::shared_ptr<CaptionFont> overlay_font_;
 };
 
 }  // namespace platform
