@@ -189,3 +189,54 @@ TEST_F(StudyTest, XShowsTheXorStagesAndTheViewStaysTheSame) {
     test_support::key_tap("x");
     EXPECT_TRUE(title_becomes(p, kTitle));
 }
+
+// F1 lists the keys over the view until the next key, which then does what
+// it does; afterwards the view is the plain program's, pixel for pixel.
+TEST_F(StudyTest, F1ListsTheKeysUntilTheNextKey) {
+    RunningProgram p(folder);
+    ASSERT_TRUE(p.has_window()) << p.process().err();
+    ASSERT_TRUE(view_settles_on(p, 337, 294, 155, 70));
+    test_support::key_tap("F1");
+    const platform::Color ground = platform::RGB(24, 28, 40);
+    EXPECT_TRUE(eventually([&] {
+        const platform::Bitmap v = view_now(p);
+        return v.pixel(1, 1) == ground && v.pixel(349, 179) == ground;
+    })) << "the list never covered the view";
+    test_support::key_tap("space");
+    EXPECT_TRUE(title_becomes(p, kTitle + " — paused")) << "the key that ends the list does what it does";
+    EXPECT_TRUE(view_settles_on(p, 337, 294, 155, 70));
+    test_support::key_tap("space");
+    EXPECT_TRUE(title_becomes(p, kTitle));
+}
+
+// O outlines the pieces of the view: started on a world 360 pixels wide,
+// a hold of the right arrow scrolls the view across the world's right seam,
+// where the main piece (red) ends and the right piece (yellow) begins. O
+// again gives the plain view back.
+TEST_F(StudyTest, OOutlinesThePiecesAtASeam) {
+    test_support::TempFolder mine;
+    const std::string narrow = mine.write_bmp("narrow.bmp", test_support::coordinate_world(360, 200));
+    RunningProgram p(folder, {"--world", narrow});
+    ASSERT_TRUE(p.has_window()) << p.process().err();
+    test_support::key_tap("o");
+    const platform::Color red = platform::RGB(255, 64, 64), yellow = platform::RGB(255, 255, 64);
+    ASSERT_TRUE(eventually([&] { return view_now(p).pixel(0, 150) == red; })) << "no outline";
+    test_support::key_down("Right");
+    std::this_thread::sleep_for(2500ms);  // 38 steps to the edge, then scrolls
+    test_support::key_up("Right");
+    std::this_thread::sleep_for(300ms);
+    const platform::Bitmap v = view_now(p);
+    const int ox = test_support::world_pixel_of(v.pixel(2, 150)).x - 2;
+    const int seam = 360 - ox;
+    ASSERT_GT(seam, 2) << "offset " << ox;
+    ASSERT_LT(seam, 350) << "the view never crossed the seam; offset " << ox;
+    EXPECT_EQ(v.pixel(seam - 1, 150), red) << "the main piece ends at the seam, view column " << seam;
+    EXPECT_EQ(v.pixel(seam, 150), yellow) << "the right piece begins there";
+    EXPECT_EQ(v.pixel(349, 150), yellow);
+    test_support::key_tap("o");
+    EXPECT_TRUE(eventually([&] {
+        const platform::Bitmap now = view_now(p);
+        return now.pixel(0, 150) != red && now.pixel(seam, 150) != yellow &&
+               test_support::world_pixel_of(now.pixel(seam, 150)).x == 0;
+    })) << "the world shows again where the outlines were";
+}
