@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "app/frm_base.h"
+#include "app/study_keys.h"
 #include "platform/core/arith.h"
 #include "platform/raster/raster.h"
 
@@ -19,21 +20,6 @@ Study::Study(frmBase& form)
                 [this](const Composition& c) { composed(c); }) {}
 
 Study::~Study() { form_.picSave.watch(nullptr); }
-
-const std::vector<Study::KeyHelp>& Study::keys() {
-    static const std::vector<KeyHelp> lines = {
-        {"Space", "stop or restart the tick"},
-        {"← ↑ → ↓", "hold to move; stopped: one tick a press"},
-        {".", "one more tick the last way (stops first)"},
-        {"- +", "slower, faster: 36 ms × 1, 2, 4, 8, 16"},
-        {"S", "the stages window; 1 to 8 magnify it"},
-        {"X", "the mask method or the XOR method"},
-        {"O", "outline the world's pieces and the box"},
-        {"F1", "these keys, until the next key"},
-        {"Escape", "close"},
-    };
-    return lines;
-}
 
 bool Study::key_down(int key) {
     // The list of keys goes at the next key, which then does what it does.
@@ -198,7 +184,7 @@ void Study::add_help(std::vector<Shape>& shapes) const {
     shapes.push_back({Shape::Kind::Fill, view, platform::RGB(24, 28, 40)});
     constexpr int kLine = 16;
     int y = view.y + 8;
-    for (const KeyHelp& k : keys()) {
+    for (const StudyKey& k : kStudyKeys) {
         shapes.push_back({Shape::Kind::Text, {view.x + 10, y, 0, 0}, platform::RGB(255, 230, 120), k.key});
         shapes.push_back({Shape::Kind::Text, {view.x + 80, y, 0, 0}, platform::kWhite, k.does});
         y += kLine;

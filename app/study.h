@@ -53,13 +53,6 @@ public:
     bool outlines() const { return outlines_; }
     bool help_shown() const { return help_; }
 
-    // The lines F1 shows: a key and what it does.
-    struct KeyHelp {
-        const char* key;
-        const char* does;
-    };
-    static const std::vector<KeyHelp>& keys();
-
 private:
     void toggle_pause();
     void step();
