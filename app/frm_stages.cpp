@@ -24,7 +24,8 @@ frmStages::frmStages(platform::Environment& environment)
                {*this, "lblStage", 4}, {*this, "lblStage", 5}, {*this, "lblStage", 6}, {*this, "lblStage", 7}},
       picStage{{*this, "picStage"}, {*this, "picStage"}, {*this, "picStage"}, {*this, "picStage"},
                {*this, "picStage"}, {*this, "picStage"}, {*this, "picStage"}, {*this, "picStage"}},
-      lblStatus(*this, "lblStatus") {
+      lblStatus(*this, "lblStatus"),
+      lblPixel(*this, "lblPixel") {
     Caption("遊戲貼圖範例 — stages");
     KeyPreview(true);
     ScaleMode(3);
@@ -44,8 +45,22 @@ void frmStages::on_key_up(int key, int shift) {
     if (OnKeyUp) OnKeyUp(key, shift);
 }
 
+void frmStages::on_pointer_moved(int x, int y) {
+    if (OnPointerMoved) OnPointerMoved(x, y);
+}
+
+std::optional<platform::Point> frmStages::BoxPixelAt(int x, int y) const {
+    for (int i = 0; i < kPanels; ++i) {
+        const platform::Rect r = picStage[i].client_rect();
+        if (!picStage[i].Visible() || !r.contains(x, y)) continue;
+        return platform::Point{(x - r.x) / factor_ + inset_[i], (y - r.y) / factor_ + inset_[i]};
+    }
+    return std::nullopt;
+}
+
 void frmStages::ShowComposition(const Composition& c, const platform::Picture& mask, int factor,
                                  const std::string& status) {
+    factor_ = factor;
     const float box_w = static_cast<float>(c.background.width() * factor);
     const float box_h = static_cast<float>(c.background.height() * factor);
     const float caption_h = static_cast<float>(lblStatus.line_height());
@@ -77,7 +92,10 @@ void frmStages::ShowComposition(const Composition& c, const platform::Picture& m
     const float status_top = chk(kMargin + row * static_cast<float>(passes + 1));
     lblStatus.Move(kMargin, status_top, chk(right + column - kMargin), chk(caption_h * 2));
     lblStatus.Caption(status);
-    SizeClientArea(chk(right + column + kMargin), chk(status_top + caption_h * 2 + kMargin));
+    const float pixel_top = chk(status_top + caption_h * 2 + kMargin);
+    const float pixel_h = chk(caption_h * kPixelLines);
+    lblPixel.Move(kMargin, pixel_top, chk(right + column - kMargin), pixel_h);
+    SizeClientArea(chk(right + column + kMargin), chk(pixel_top + pixel_h + kMargin));
 }
 
 void frmStages::ShowPanel(int i, float x, float y, const platform::Picture& picture, int factor,
@@ -87,6 +105,7 @@ void frmStages::ShowPanel(int i, float x, float y, const platform::Picture& pict
     const bool shown = !picture.empty();
     label.Visible(shown);
     pic.Visible(shown);
+    inset_[i] = factor > 0 ? static_cast<int>(inset) / factor : 0;
     if (!shown) return;
     const float line = static_cast<float>(label.line_height());
     label.Move(x, y, kColumnWidth, line);

@@ -27,6 +27,13 @@ struct Composition {
 // The operation's name as the stages say it: "AND", "OR", "XOR", "copy".
 std::string operation_name(std::uint32_t opcode);
 
+// What happened to pixel (x, y) of the box in `c`, a line a stage: its
+// place, the sprite's pixel over it, the background captured there, and
+// each pass as the value before, the operation, the pixel drawn and the
+// value after, colours in hexadecimal as 0xBBGGRR. `sprite` is the sprite
+// drawn at (4, 4) of the box, `key` its transparent colour.
+std::string pixel_story(const Composition& c, const platform::Bitmap& sprite, platform::Color key, int x, int y);
+
 // Records the work buffer's stages as the composition draws them, from the
 // runtime's own drawing: the copies that capture the background, then each
 // pass of another operation. When the composition turns AutoRedraw off, the

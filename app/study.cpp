@@ -102,6 +102,8 @@ void Study::toggle_stages() {
     if (stages_ && stages_->shown()) {
         stages_->Hide();
         watch_compositions();
+        view_pixel_.reset();
+        show_overlay();
         return;
     }
     if (!stages_) {
@@ -109,6 +111,10 @@ void Study::toggle_stages() {
         // Its keys are the main window's.
         stages_->OnKeyDown = [this](int key, int shift) { form_.on_key_down(key, shift); };
         stages_->OnKeyUp = [this](int key, int shift) { form_.on_key_up(key, shift); };
+        stages_->OnPointerMoved = [this](int x, int y) {
+            stages_pixel_ = stages_->BoxPixelAt(x, y);
+            tell_pixels();
+        };
         // Beside the main window, tops aligned.
         stages_->Move(platform::chk(form_.Left() + form_.Width() + 8 * form_.Screen.TwipsPerPixelX()), form_.Top());
     }
@@ -126,12 +132,38 @@ void Study::watch_compositions() {
 void Study::composed(const Composition& c) {
     last_ = c;
     show_stages();
-    if (outlines_) show_overlay();
+    if (outlines_ || view_pixel_ || stages_pixel_) tell_pixels();
+}
+
+void Study::pointer_moved(int x, int y) {
+    if (!stages_ || !stages_->shown()) return;
+    const SceneState& s = form_.state();
+    const platform::Rect view = form_.picGameWindow.client_rect();
+    const int bx = x - view.x - static_cast<int>(std::ceil(s.BoxX - 0.5f));
+    const int by = y - view.y - static_cast<int>(std::ceil(s.BoxY - 0.5f));
+    const bool on_box = view.contains(x, y) && bx >= 0 && by >= 0 && bx < static_cast<int>(s.BoxWidth) &&
+                        by < static_cast<int>(s.BoxHeight);
+    const std::optional<platform::Point> at = on_box ? std::optional(platform::Point{bx, by}) : std::nullopt;
+    if (at == view_pixel_) return;
+    view_pixel_ = at;
+    tell_pixels();
+}
+
+std::string Study::story_of(std::optional<platform::Point> at) const {
+    if (!at || last_.passes.empty()) return "";
+    return pixel_story(last_, *form_.imgVimo.Picture().bitmap(), KeyColor, at->x, at->y);
+}
+
+// Each window tells the story of the pixel pointed at in it.
+void Study::tell_pixels() {
+    if (stages_) stages_->lblPixel.Caption(story_of(stages_pixel_));
+    show_overlay();
 }
 
 void Study::show_overlay() {
     std::vector<platform::Form::OverlayShape> shapes;
     if (outlines_) add_outlines(shapes);
+    if (view_pixel_) add_pixel_story(shapes);
     if (help_) add_help(shapes);
     form_.Overlay(std::move(shapes));
 }
@@ -176,6 +208,23 @@ void Study::add_outlines(std::vector<Shape>& shapes) const {
     shapes.push_back({Shape::Kind::Outline, box, platform::RGB(64, 255, 255)});
     shapes.push_back({Shape::Kind::Text, {box.x, box.bottom() + 2, 0, 0}, platform::RGB(64, 255, 255),
                       "box " + std::to_string(bw) + "×" + std::to_string(bh)});
+}
+
+// The story of the pixel pointed at in the box, over the top of the view,
+// light on dark.
+void Study::add_pixel_story(std::vector<Shape>& shapes) const {
+    const std::string story = story_of(view_pixel_);
+    if (story.empty()) return;
+    const platform::Rect view = form_.picGameWindow.client_rect();
+    constexpr int kLine = 14;
+    const int lines = 1 + static_cast<int>(std::count(story.begin(), story.end(), '\n'));
+    shapes.push_back({Shape::Kind::Fill, {view.x, view.y, view.w, lines * kLine + 6}, platform::RGB(24, 28, 40)});
+    int y = view.y + 3;
+    for (std::size_t start = 0; start <= story.size(); y += kLine) {
+        const std::size_t end = std::min(story.find('\n', start), story.size());
+        shapes.push_back({Shape::Kind::Text, {view.x + 6, y, 0, 0}, platform::kWhite, story.substr(start, end - start)});
+        start = end + 1;
+    }
 }
 
 // The keys, over the view: light on dark, a key and what it does a line.

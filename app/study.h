@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,10 @@ class frmBase;
 // Over the view, drawn on the way to the screen only: O outlines the one,
 // two or four pieces the world is copied into the view in, and the box,
 // with their sizes; F1 lists these keys until the next key.
+//
+// While the stages window is shown, pointing at a pixel of one of its
+// panels, or of the box in the view, tells in that window what happened to
+// that pixel of the box, stage by stage (pixel_story).
 class Study {
 public:
     explicit Study(frmBase& form);
@@ -42,6 +47,8 @@ public:
     bool key_down(int key);
     // The left button (or its key) pressed an arrow, and its handler ran.
     void arrow_pressed();
+    // The pointer moved over the main window, to (x, y) in its client pixels.
+    void pointer_moved(int x, int y);
 
     bool paused() const { return paused_; }
     // How many times the tick's interval is longer than the form's: 1 to 16.
@@ -70,6 +77,10 @@ private:
     void show_overlay();
     void add_outlines(std::vector<platform::Form::OverlayShape>& shapes) const;
     void add_help(std::vector<platform::Form::OverlayShape>& shapes) const;
+    void add_pixel_story(std::vector<platform::Form::OverlayShape>& shapes) const;
+    // The story of box pixel `at` of the last composition, or "" for none.
+    std::string story_of(std::optional<platform::Point> at) const;
+    void tell_pixels();
     // The line under the stages: the method, and how the other one compares.
     std::string method_line(const Composition& c) const;
     // The box the other method makes from the background of `c`, by the
@@ -91,4 +102,7 @@ private:
     bool xor_method_ = false;
     bool outlines_ = false;
     bool help_ = false;
+    // The box pixels pointed at in the view and in the stages window.
+    std::optional<platform::Point> view_pixel_;
+    std::optional<platform::Point> stages_pixel_;
 };

@@ -253,6 +253,7 @@ void Form::dispatch(const DisplayEvent& e) {
         }
         case DisplayEvent::Kind::MouseMove:
             if (capture_) capture_->mouse(e.kind, e.button, e.shift, e.x, e.y);
+            on_pointer_moved(e.x, e.y);
             break;
         case DisplayEvent::Kind::KeyDown:
             if (key_preview_) on_key_down(e.key, e.shift);

@@ -113,6 +113,9 @@ public:
     // (kKeyEscape, kKeyLeft, ...) and the shift state, as for the mouse.
     virtual void on_key_down(int /*key*/, int /*shift*/) {}
     virtual void on_key_up(int /*key*/, int /*shift*/) {}
+    // The pointer moved over the window, to (x, y) in its client pixels,
+    // whatever control is under it: for a form that follows the pointer.
+    virtual void on_pointer_moved(int /*x*/, int /*y*/) {}
 
     // Whether the window is on the screen.
     bool shown() const { return shown_; }

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "tests/app/app_harness.h"
 #include "tests/support/describe.h"
@@ -260,6 +262,73 @@ TEST(Stages, BothMethodsGiveTheSameBoxAtEveryTickAcrossTheSeams) {
     EXPECT_EQ(xor_method.form->state().OffsetX, plain.form->state().OffsetX);
     EXPECT_NE(xor_method.form->state().OffsetX, 337) << "the world scrolled";
     xor_method.expect_xor_method_stages();
+}
+
+// 0xBBGGRR, as the stories write colours.
+std::string hex6(Color c) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%06X", platform::value_of(c));
+    return text;
+}
+
+// Pointing at a panel of the stages window tells, below the panels, what
+// happened to that pixel of the box: over a key-coloured sprite pixel the
+// background comes through both passes; over an opaque one the sprite's
+// own colour comes out. A sprite image's panel points at the box pixel its
+// pixel was drawn on.
+TEST(Stages, PointingAtAPanelTellsThePixelsStory) {
+    Program p;
+    p.key(platform::kKeyS);
+    const int f = p.form->study().magnification();
+    const auto point = [&](int panel, int x, int y) {
+        const platform::Rect r = p.stages().picStage[panel].client_rect();
+        p.stages_display().move_pointer(r.x + x * f + f / 2, r.y + y * f + f / 2);
+        p.pump();
+        return p.stages().lblPixel.Caption();
+    };
+    const Color bg = p.background().pixel(4, 4);
+    EXPECT_EQ(point(0, 4, 4), "pixel (4, 4) of the box\nsprite 0xFF0000: the key colour, so the background shows\n"
+                              "background " + hex6(bg) + "\n" + hex6(bg) + " AND 0xFFFFFF = " + hex6(bg) + "\n" +
+                              hex6(bg) + " OR 0x000000 = " + hex6(bg));
+    const Color under = p.background().pixel(5, 5);
+    const Color grey = p.sprite.pixel(1, 1);
+    const Color anded{platform::value_of(under) & platform::value_of(grey)};
+    EXPECT_EQ(point(2, 1, 1), "pixel (5, 5) of the box\nsprite " + hex6(grey) + ": its own colour shows\n"
+                              "background " + hex6(under) + "\n" + hex6(under) + " AND " + hex6(grey) + " = " +
+                              hex6(anded) + "\n" + hex6(anded) + " OR " + hex6(grey) + " = " + hex6(grey));
+    EXPECT_EQ(point(5, 1, 1), "pixel (1, 1) of the box, in the margin\nbackground " + hex6(p.background().pixel(1, 1)) +
+                              ", and no pass draws here");
+    p.stages_display().move_pointer(2, 2);  // on no panel
+    p.pump();
+    EXPECT_EQ(p.stages().lblPixel.Caption(), "");
+}
+
+// Pointing at the box in the view, while the stages window is shown, tells
+// the pixel's story over the view; off the box, or without the stages
+// window, the view is the plain program's.
+TEST(Stages, PointingAtTheBoxInTheViewTellsItThere) {
+    Program p, plain;
+    const platform::Rect view = p.form->picGameWindow.client_rect();
+    p.display.move_pointer(view.x + 155 + 20, view.y + 70 + 5);
+    p.pump();
+    EXPECT_TRUE(p.form->Overlay().empty()) << "nothing without the stages window";
+    EXPECT_EQ(test_support::difference(p.display.screen(), plain.display.screen()), "");
+    p.key(platform::kKeyS);
+    p.display.move_pointer(view.x + 155 + 20, view.y + 70 + 5);
+    p.pump();
+    std::vector<std::string> texts;
+    for (const auto& shape : p.form->Overlay())
+        if (shape.kind == platform::Form::OverlayShape::Kind::Text) texts.push_back(shape.text);
+    ASSERT_EQ(texts.size(), 5u);
+    EXPECT_EQ(texts[0], "pixel (20, 5) of the box");
+    EXPECT_EQ(texts[1], "sprite 0xFFFFFF: its own colour shows");
+    EXPECT_TRUE(texts[4].ends_with(" OR 0xFFFFFF = 0xFFFFFF")) << texts[4];
+    EXPECT_NE(p.display.screen().pixel(view.x + 1, view.y + 1), plain.display.screen().pixel(view.x + 1, view.y + 1))
+        << "the story is over the view";
+    p.display.move_pointer(view.x + 2, view.y + 150);
+    p.pump();
+    EXPECT_TRUE(p.form->Overlay().empty());
+    EXPECT_EQ(test_support::difference(p.display.screen(), plain.display.screen()), "");
 }
 
 }  // namespace

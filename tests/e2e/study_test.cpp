@@ -4,9 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <thread>
+#include <tuple>
 
-#include "tests/app/app_harness.h"
+#include "app/frm_base.h"
+#include "platform/display/headless_display.h"
+#include "platform/forms/runtime.h"
 #include "tests/e2e/program_fixture.h"
 
 namespace {
@@ -110,8 +114,14 @@ namespace {
 
 // The program on the in-memory display with the same bitmaps: what the real
 // windows must show, pixel for pixel.
-struct Reference : test_support::HeadlessProgram {
-    Reference(const platform::Bitmap& world, const platform::Bitmap& ship) : HeadlessProgram(world, ship) { start(); }
+struct Reference {
+    Reference(const platform::Bitmap& world, const platform::Bitmap& ship) {
+        folder.write_bmp("world.bmp", world);
+        folder.write_bmp("ship01.bmp", ship);
+        form = std::make_unique<frmBase>(runtime);
+        runtime.start(*form);
+    }
+    void pump() { runtime.process_pending(*form); }
     void key(int k) {
         display.key_down(k);
         pump();
@@ -119,6 +129,11 @@ struct Reference : test_support::HeadlessProgram {
         pump();
     }
     const platform::Bitmap& stages() const { return display.others().at(0)->screen(); }
+
+    test_support::TempFolder folder;
+    platform::HeadlessDisplay display;
+    platform::Runtime runtime{display, folder.path()};
+    std::unique_ptr<frmBase> form;
 };
 
 const std::string kStagesTitle = kTitle + " — stages";
@@ -137,6 +152,7 @@ platform::Bitmap stages_now(test_support::WindowId id) {
 TEST_F(StudyTest, TheStagesWindowShowsTheHeadlessStages) {
     RunningProgram p(folder);
     ASSERT_TRUE(p.has_window()) << p.process().err();
+    test_support::mouse_move(0, 0);  // pointing at nothing
     ASSERT_TRUE(view_settles_on(p, 337, 294, 155, 70));
     Reference want(world, ship);
     test_support::key_tap("s");
@@ -174,6 +190,7 @@ TEST_F(StudyTest, TheStagesWindowShowsTheHeadlessStages) {
 TEST_F(StudyTest, XShowsTheXorStagesAndTheViewStaysTheSame) {
     RunningProgram p(folder);
     ASSERT_TRUE(p.has_window()) << p.process().err();
+    test_support::mouse_move(0, 0);  // pointing at nothing
     ASSERT_TRUE(view_settles_on(p, 337, 294, 155, 70));
     Reference want(world, ship);
     for (const char* k : {"s", "x"}) test_support::key_tap(k);
@@ -239,4 +256,30 @@ TEST_F(StudyTest, OOutlinesThePiecesAtASeam) {
         return now.pixel(0, 150) != red && now.pixel(seam, 150) != yellow &&
                test_support::world_pixel_of(now.pixel(seam, 150)).x == 0;
     })) << "the world shows again where the outlines were";
+}
+
+// Pointing with the real mouse at a panel of the stages window tells the
+// pixel's story there, as the in-memory program tells it for the same
+// point: the windows agree pixel for pixel.
+TEST_F(StudyTest, PointingAtAStagePanelTellsThePixelsStory) {
+    RunningProgram p(folder);
+    ASSERT_TRUE(p.has_window()) << p.process().err();
+    test_support::mouse_move(0, 0);
+    Reference want(world, ship);
+    test_support::key_tap("s");
+    want.key(platform::kKeyS);
+    const auto id = test_support::wait_for_window(kStagesTitle, 10s);
+    ASSERT_TRUE(id) << "no stages window";
+    const frmStages& stages = *want.form->study().stages();
+    for (const auto& [panel, x, y] : {std::tuple{0, 10, 10}, std::tuple{2, 40, 60}, std::tuple{5, 70, 90}}) {
+        SCOPED_TRACE(panel);
+        const platform::Rect r = stages.picStage[panel].client_rect();
+        const auto g = test_support::window_geometry(*id);
+        test_support::mouse_move(g.x + r.x + x, g.y + r.y + y);
+        want.display.others().at(0)->move_pointer(r.x + x, r.y + y);
+        want.pump();
+        ASSERT_FALSE(stages.lblPixel.Caption().empty());
+        EXPECT_TRUE(eventually([&] { return differences(stages_now(*id), want.stages()) == 0; }))
+            << "the story of " << stages.lblPixel.Caption();
+    }
 }
