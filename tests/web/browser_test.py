@@ -19,6 +19,9 @@ CASE is one of
                 every frame shown is again the reference's, in order, and
                 released the arrow looks raised; Escape then ends the program
                 and a line saying so takes the canvas's place;
+  study         the learner's keys Space, S, a step right and X: the page's
+                title, its canvas and the stages' second canvas are exactly
+                the in-memory display's main and stages windows;
   broken-world  the page's world.bmp claims more rows than it holds: the line
                 the program ends with takes the canvas's place.
 
@@ -116,7 +119,7 @@ def wait_in_page(browser, condition, timeout=60):
 
 READ_CANVAS = """(async () => {
     await new Promise(requestAnimationFrame);
-    const c = document.getElementById('canvas');
+    const c = document.getElementById('%s');
     const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
     let s = '';
     for (let i = 0; i < d.length; i += 0x8000) s += String.fromCharCode.apply(null, d.subarray(i, i + 0x8000));
@@ -124,9 +127,9 @@ READ_CANVAS = """(async () => {
 })()"""
 
 
-def read_canvas(browser):
+def read_canvas(browser, canvas_id="canvas"):
     """The canvas's pixels as RGBA bytes, at the page's next animation frame."""
-    canvas = browser.evaluate(READ_CANVAS)
+    canvas = browser.evaluate(READ_CANVAS % canvas_id)
     return canvas["w"], canvas["h"], base64.b64decode(canvas["rgba"])
 
 
@@ -267,6 +270,47 @@ def check_keys(browser, server, ref, args):
         raise Failure(f"{canvases} canvas is still on the page after Escape")
 
 
+# The learner's keys of web_reference's study case, as the DOM names them.
+STUDY_KEYS = [(" ", 32), ("s", 83), ("ArrowRight", 39), ("x", 88)]
+
+
+def check_study(browser, server, ref, args, work):
+    """Space, S, one step right and X on the page: the page's title, its
+    canvas and the stages' canvas beside it are the in-memory display's."""
+    tool_out = os.path.join(work, "study")
+    subprocess.run([args.reference, "study", args.bitmaps, tool_out], check=True)
+    with open(tool_out + ".json") as f:
+        want = json.load(f)
+    with open(tool_out + ".rgba", "rb") as f:
+        rgba = f.read()
+    main_size = want["width"] * want["height"] * 4
+    want_main, want_stages = rgba[:main_size], rgba[main_size:]
+    open_at_start_up(browser, server, ref)
+    for key, code in STUDY_KEYS:
+        browser.key("keyDown", key, code)
+        browser.key("keyUp", key, code)
+    shown = f"document.getElementById('canvas-2') && !document.getElementById('canvas-2').hidden" \
+            f" && document.getElementById('canvas-2').width == {want['stages_width']}" \
+            f" && document.getElementById('canvas-2').height == {want['stages_height']}" \
+            f" && document.title == {json.dumps(want['title'])}"
+    if not wait_in_page(browser, shown, timeout=20):
+        size = browser.evaluate("(c => c ? c.width + ' x ' + c.height : 'none')(document.getElementById('canvas-2'))")
+        raise Failure(f"the stages' canvas never showed at {want['stages_width']} x {want['stages_height']} "
+                      f"(it is {size}) with the title {want['title']!r} (it is {browser.evaluate('document.title')!r})")
+    for _ in range(20):
+        _, _, got_stages = read_canvas(browser, "canvas-2")
+        _, _, got_main = read_canvas(browser)
+        if got_stages == want_stages and got_main == want_main:
+            break
+    if got_main != want_main:
+        raise Failure(f"the canvas is not the in-memory display's: {difference(got_main, want_main, want['width'])}")
+    if got_stages != want_stages:
+        raise Failure("the stages' canvas is not the in-memory display's stages window: "
+                      f"{difference(got_stages, want_stages, want['stages_width'])}")
+    print(f"title {want['title']!r}; the canvas and the stages' canvas "
+          f"({want['stages_width']} x {want['stages_height']}) are the in-memory display's, every pixel")
+
+
 def broken_world(bitmaps):
     """The sample world.bmp with its height doubled: a file cut short."""
     with open(os.path.join(bitmaps, "world.bmp"), "rb") as f:
@@ -311,7 +355,7 @@ def check_broken_world(browser, server, ref, args, expected):
 # --- the run ------------------------------------------------------------------
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("case", choices=["start-up", "hold", "keys", "broken-world"])
+    parser.add_argument("case", choices=["start-up", "hold", "keys", "study", "broken-world"])
     parser.add_argument("--page", required=True, help="the web build's sprite-demo.html")
     parser.add_argument("--reference", required=True, help="the web_reference program")
     parser.add_argument("--bitmaps", required=True, help="the folder of the sample world.bmp and ship01.bmp")
@@ -350,6 +394,8 @@ def main():
             check_hold(browser, server, ref, args)
         elif args.case == "keys":
             check_keys(browser, server, ref, args)
+        elif args.case == "study":
+            check_study(browser, server, ref, args, work)
         else:
             check_broken_world(browser, server, ref, args, expected)
         problems = browser.problems()
