@@ -82,7 +82,10 @@ Form::Form(Environment& environment, std::unique_ptr<Display> own)
     image_dirty_.reserve(kListRoom);
 }
 
-Form::~Form() = default;
+Form::~Form() {
+    // Another form leaves the event loop with its window.
+    if (own_display_ && shown_) environment_.hide_form(*this);
+}
 
 Insets Form::insets() const { return insets_; }
 

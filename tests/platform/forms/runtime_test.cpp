@@ -727,6 +727,25 @@ TEST(RuntimeSecondForm, EachWindowsEventsGoToItsFormAndEveryFormIsFlushed) {
     EXPECT_EQ(t.second_display->screen().pixel(5, 5), RGB(200, 10, 20));
 }
 
+// A second form that goes while shown leaves the event loop: the loop goes
+// on with the first form alone.
+TEST(RuntimeSecondForm, ASecondFormThatGoesLeavesTheLoop) {
+    HeadlessDisplay display;
+    Runtime rt(display, ".");
+    KeyForm first(rt);
+    rt.start(first);
+    {
+        SecondForm second(rt);
+        second.Show();
+        rt.process_pending(first);
+    }
+    EXPECT_TRUE(display.others().empty());
+    display.key_down(kKeyLeft);
+    first.KeyPreview(true);
+    rt.process_pending(first);
+    EXPECT_EQ(first.log, (Log{"key down 37 s0"}));
+}
+
 // Closing the second window hides it and the program goes on; closing the
 // first ends it.
 TEST(RuntimeSecondForm, ClosingItHidesItAndClosingTheFirstEndsTheProgram) {
