@@ -2,7 +2,7 @@
 """The web page in Debian's headless Chromium, compared pixel for pixel with
 the program on the in-memory display (web_reference, built with the tests).
 
-    browser_test.py CASE --page build-web/sprite-demo.html \\
+    browser_test.py CASE --site build-web/site \\
         --reference build/tests/web_reference --bitmaps build
 
 CASE is one of
@@ -27,6 +27,7 @@ to test (the web build has not been made: tools/web.sh --build-only).
 """
 import argparse
 import base64
+import gzip
 import json
 import os
 import re
@@ -133,7 +134,7 @@ def read_canvas(browser):
 def open_page(browser, server, ref):
     """Loads the page and waits until the program has sized its canvas, which
     start-up does just before it presents its first frame."""
-    browser.navigate(server.url("sprite-demo.html"))
+    browser.navigate(server.url())
     sized = f"document.getElementById('canvas') && document.getElementById('canvas').width == {ref.width}" \
             f" && document.getElementById('canvas').height == {ref.height}"
     if not wait_in_page(browser, sized + " || document.querySelector('.failure')"):
@@ -160,10 +161,11 @@ def check_start_up(browser, server, ref, args):
 
 
 def canvas_point(browser, x, y):
-    """The page point of canvas pixel (x, y)'s middle."""
-    rect = browser.evaluate("(() => { const r = document.getElementById('canvas').getBoundingClientRect();"
-                            " return [r.left, r.top]; })()")
-    return rect[0] + x + 0.5, rect[1] + y + 0.5
+    """The page point of canvas pixel (x, y)'s middle, at the scale the page
+    shows the canvas."""
+    rect = browser.evaluate("(() => { const c = document.getElementById('canvas'), r = c.getBoundingClientRect();"
+                            " return [r.left, r.top, r.width / c.width, r.height / c.height]; })()")
+    return rect[0] + (x + 0.5) * rect[2], rect[1] + (y + 0.5) * rect[3]
 
 
 def follow_hold(browser, ref, until_tick):
@@ -276,10 +278,10 @@ def broken_world(bitmaps):
     return bytes(data)
 
 
-def package_with(page_dir, name, contents):
-    """The page's data package with the file `name` replaced by `contents` of
-    the same length, and where it lies in the package."""
-    with open(os.path.join(page_dir, "sprite-demo.js")) as f:
+def package_with(site, name, contents):
+    """The site's data package (gzip'ed) with the file `name` replaced by
+    `contents` of the same length."""
+    with open(os.path.join(site, "sprite-demo.js")) as f:
         script = f.read()
     found = re.search(r'\{"filename":\s*"' + re.escape(name) + r'",\s*"start":\s*(\d+),\s*"end":\s*(\d+)', script)
     if not found:
@@ -287,14 +289,14 @@ def package_with(page_dir, name, contents):
     start, end = int(found.group(1)), int(found.group(2))
     if end - start != len(contents):
         raise Failure(f"{name} in the package is {end - start} bytes, the replacement {len(contents)}")
-    with open(os.path.join(page_dir, "sprite-demo.data"), "rb") as f:
-        package = bytearray(f.read())
+    with open(os.path.join(site, "sprite-demo.data"), "rb") as f:
+        package = bytearray(gzip.decompress(f.read()))
     package[start:end] = contents
-    return bytes(package)
+    return gzip.compress(bytes(package), 9, mtime=0)
 
 
 def check_broken_world(browser, server, ref, args, expected):
-    browser.navigate(server.url("sprite-demo.html"))
+    browser.navigate(server.url())
     if not wait_in_page(browser, "document.querySelector('.failure')"):
         raise Failure("the page never showed a failure")
     shown = browser.evaluate("document.querySelector('.failure').textContent")
@@ -312,16 +314,16 @@ def check_broken_world(browser, server, ref, args, expected):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("case", choices=["start-up", "hold", "keys", "broken-world"])
-    parser.add_argument("--page", required=True, help="the web build's sprite-demo.html")
+    parser.add_argument("--site", required=True, help="the web build's site folder (build-web/site)")
     parser.add_argument("--reference", required=True, help="the web_reference program")
     parser.add_argument("--bitmaps", required=True, help="the folder of the sample world.bmp and ship01.bmp")
     parser.add_argument("--screenshot", help="also save a screenshot of the page here")
     args = parser.parse_args()
 
-    if not os.path.isfile(args.page):
-        print(f"SKIP: no web page at {args.page}; tools/web.sh --build-only builds it (tools/test.sh does)")
+    if not os.path.isfile(os.path.join(args.site, "index.html")):
+        print(f"SKIP: no web page in {args.site}; tools/web.sh --build-only builds it (tools/test.sh does)")
         return SKIP
-    page_dir = os.path.dirname(os.path.abspath(args.page))
+    site = os.path.abspath(args.site)
     work = tempfile.mkdtemp(prefix="sprite-demo-web-test-")
     browser = server = None
     try:
@@ -339,10 +341,10 @@ def main():
                 raise Failure("the program starts with the broken world.bmp on the in-memory display")
             # The page's program folder is /sprite-demo.
             expected = line.replace(folder, "/sprite-demo")
-            replaced["/sprite-demo.data"] = package_with(page_dir, "/sprite-demo/world.bmp", world)
+            replaced["/sprite-demo.data"] = package_with(site, "/sprite-demo/world.bmp", world)
         ticks = {"hold": REFERENCE_TICKS, "keys": REFERENCE_TICKS}.get(args.case, 0)
         ref = Reference(args.reference, args.bitmaps, ticks, work)
-        server = devtools.PageServer(page_dir, replaced)
+        server = devtools.PageServer(site, replaced)
         browser = devtools.Browser()
         if args.case == "start-up":
             check_start_up(browser, server, ref, args)

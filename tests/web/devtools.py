@@ -3,23 +3,24 @@ server, for the web page's tests. Python's standard library only.
 
 Chromium is driven through a pipe (--remote-debugging-pipe: NUL-terminated
 JSON on its fds 3 and 4), so no port is opened for it and no websocket client
-or npm package is needed. The page is served from a folder by Python's HTTP
-server on a free port of 127.0.0.1, with any file replaceable by bytes of
-the test's own.
+or npm package is needed. The page is served from its site folder by
+tools/site_server.py on a free port of 127.0.0.1, with any file replaceable
+by bytes of the test's own.
 """
 import base64
 import fcntl
-import functools
-import http.server
 import json
 import os
 import select
 import shutil
 import signal
 import subprocess
+import sys
 import tempfile
-import threading
 import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools"))
+import site_server  # noqa: E402  (tools/)
 
 CHROMIUM_FLAGS = [
     "--headless",
@@ -36,44 +37,11 @@ CHROMIUM_FLAGS = [
 ]
 
 
-class PageServer:
-    """Serves `folder` on 127.0.0.1 until closed. `replaced` maps a path of
-    the page ("/sprite-demo.data") to the bytes served in its place."""
-
-    def __init__(self, folder, replaced=None):
-        replaced = dict(replaced or {})
-
-        class Handler(http.server.SimpleHTTPRequestHandler):
-            def log_message(self, *args):
-                pass
-
-            def do_GET(self):
-                # The browser asks for an icon on its own; an answer without
-                # one keeps a 404 off the console.
-                if self.path == "/favicon.ico":
-                    self.send_response(204)
-                    self.end_headers()
-                    return
-                if self.path in replaced:
-                    body = replaced[self.path]
-                    self.send_response(200)
-                    self.send_header("Content-Type", "application/octet-stream")
-                    self.send_header("Content-Length", str(len(body)))
-                    self.end_headers()
-                    self.wfile.write(body)
-                    return
-                super().do_GET()
-
-        handler = functools.partial(Handler, directory=folder)
-        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
-        threading.Thread(target=self.server.serve_forever, daemon=True).start()
-
-    def url(self, name):
-        return f"http://127.0.0.1:{self.server.server_address[1]}/{name}"
-
-    def close(self):
-        self.server.shutdown()
-        self.server.server_close()
+def PageServer(folder, replaced=None):
+    """Serves the site `folder` on a free port of 127.0.0.1 until closed, as
+    tools/web.sh serves it; `replaced` maps a path of the page
+    ("/sprite-demo.data") to the bytes served in its place."""
+    return site_server.SiteServer(folder, 0, replaced)
 
 
 class Browser:
