@@ -79,8 +79,8 @@ class Browser:
         self.buffer = b""
         self.next_id = 0
         self.events = []
-        target = self.call("Target.createTarget", {"url": "about:blank"})["targetId"]
-        self.session = self.call("Target.attachToTarget", {"targetId": target, "flatten": True})["sessionId"]
+        self.target = self.call("Target.createTarget", {"url": "about:blank"})["targetId"]
+        self.session = self.call("Target.attachToTarget", {"targetId": self.target, "flatten": True})["sessionId"]
         for domain in ("Runtime", "Log", "Page"):
             self.call(f"{domain}.enable", session=self.session)
 
@@ -148,11 +148,33 @@ class Browser:
             params.update(button="left", clickCount=1)
         self.call("Input.dispatchMouseEvent", params, self.session)
 
-    def key(self, kind, key, key_code):
+    def key(self, kind, key, key_code, modifiers=0):
         """A key event: kind is keyDown or keyUp, key the DOM's name of the
-        key ("ArrowRight"), key_code its Windows virtual-key code."""
-        self.call("Input.dispatchKeyEvent", {"type": kind, "key": key, "code": key,
-                                             "windowsVirtualKeyCode": key_code}, self.session)
+        key ("ArrowRight"), key_code its Windows virtual-key code, modifiers
+        the keys held with it (1 Alt, 2 Ctrl, 4 Meta, 8 Shift)."""
+        self.call("Input.dispatchKeyEvent", {"type": kind, "key": key, "code": key, "windowsVirtualKeyCode": key_code,
+                                             "modifiers": modifiers}, self.session)
+
+    def touch(self, kind, points):
+        """A touch event: kind is touchStart, touchMove or touchEnd; points
+        as (id, x, y) in page points: for touchStart and touchMove the
+        fingers on the screen after it, for touchEnd the fingers lifted
+        (none: all of them)."""
+        self.call("Input.dispatchTouchEvent",
+                  {"type": kind, "touchPoints": [{"id": i, "x": x, "y": y} for i, x, y in points]}, self.session)
+
+    def viewport(self, width, height, scale):
+        """Emulates a screen of width x height CSS pixels at `scale` device
+        pixels to the CSS pixel; a phone's (touch, a mobile viewport) below
+        800 pixels across."""
+        phone = width < 800
+        self.call("Emulation.setDeviceMetricsOverride", {"width": width, "height": height,
+                                                         "deviceScaleFactor": scale, "mobile": phone}, self.session)
+        self.call("Emulation.setTouchEmulationEnabled", {"enabled": phone, "maxTouchPoints": 5}, self.session)
+
+    def screenshot_png(self):
+        """A PNG of what the page shows, in device pixels."""
+        return base64.b64decode(self.call("Page.captureScreenshot", {"format": "png"}, self.session)["data"])
 
     def screenshot(self, path, clip=None):
         """A PNG of the page, or of the part (x, y, width, height) of it."""
