@@ -397,8 +397,8 @@ def check_keys(browser, server, ref, args):
     print("started again: the start-up frame, every pixel, and the right arrow key holds the arrow")
 
 
-# Screens people carry and sit at (CSS pixels), each at four densities; and
-# the phone turned on its side.
+# Windows of the screens people carry and sit at (CSS pixels), each at four
+# densities; and the phone turned on its side.
 SCREENS = [(320, 568), (390, 844), (768, 1024), (1280, 800)]
 DENSITIES = [1, 1.5, 2, 3]
 TURNED = (844, 390, 3)
@@ -423,7 +423,10 @@ def layout_at(browser, ref, width, height, dpr):
     that the canvas is shown at the largest whole number of device pixels per
     canvas pixel that fits (or, where none does, shrunk to the room), and
     returns the layout and that number (0 when shrunk)."""
-    browser.viewport(width, height, dpr)
+    browser.viewport(width, height)
+    # Laid out anew (the resize comes at the page's next frame), then the
+    # canvas scrolled into the window whole.
+    settle(browser)
     browser.evaluate("document.getElementById('canvas').scrollIntoView({block: 'nearest'}), 0")
     settle(browser)
     at = browser.evaluate(LAYOUT)
@@ -463,16 +466,32 @@ def painted_edge(css, dpr):
 
 
 def check_screens(browser, server, ref, args):
+    """At every screen, in a browser of each density: no sideways scroll,
+    the canvas at the largest whole number of device pixels a pixel that
+    fits, the screenshot the start-up frame in whole blocks, and presses
+    landing on the canvas pixel under them."""
+    for dpr in DENSITIES:
+        screens = [(w, h) for w, h in SCREENS] + ([TURNED[:2]] if dpr == TURNED[2] else [])
+        dense = devtools.Browser(dpr) if dpr != 1 else browser
+        try:
+            check_screens_at(dense, server, ref, args, dpr, screens)
+            if dense.problems():
+                raise Failure(f"at {dpr} device pixels a pixel the page reported problems:\n  "
+                              + "\n  ".join(dense.problems()))
+        finally:
+            if dense is not browser:
+                dense.close()
+
+
+def check_screens_at(browser, server, ref, args, dpr, screens):
     from PIL import Image  # python3-pil, which tools/install-deps.sh test installs
     import io
 
     open_at_start_up(browser, server, ref)
+    if browser.evaluate("devicePixelRatio") != dpr:
+        raise Failure(f"the browser started for {dpr} device pixels a pixel has {browser.evaluate('devicePixelRatio')}")
     start = Image.frombytes("RGBA", (ref.width, ref.height), ref.frames[0]).convert("RGB")
-    # Each screen differs in size from the one before: DevTools' emulation
-    # tells the page of a new size (a resize event), not of a new density
-    # alone.
-    screens = [(w, h, d) for d in DENSITIES for w, h in SCREENS] + [TURNED]
-    for width, height, dpr in screens:
+    for width, height in screens:
         at, k = layout_at(browser, ref, width, height, dpr)
         shown = f"{at['css_width']:.2f} x {at['css_height']:.2f} CSS pixels"
         if not k:
@@ -481,6 +500,8 @@ def check_screens(browser, server, ref, args):
         # The screenshot's pixels where the canvas is: each canvas pixel a
         # k x k block of the start-up frame's pixel.
         shot = Image.open(io.BytesIO(browser.screenshot_png())).convert("RGB")
+        if browser.evaluate(LAYOUT) != at:
+            raise Failure(f"at {width} x {height}, {dpr} the layout still changed two frames after the resize")
         left, top = painted_edge(at["left"], dpr), painted_edge(at["top"], dpr)
         got = shot.crop((left, top, left + ref.width * k, top + ref.height * k))
         want = start.resize((ref.width * k, ref.height * k), Image.NEAREST)
@@ -497,7 +518,7 @@ def check_screens(browser, server, ref, args):
     # arrow's first column it holds the arrow, one device pixel to the left
     # it does not.
     a = ref.arrow
-    for width, height, dpr in screens:
+    for width, height in screens:
         at, k = layout_at(browser, ref, width, height, dpr)
         y = at["top"] + (a["centre_y"] + 0.5) * at["css_height"] / ref.height
         if k:
@@ -518,8 +539,8 @@ def check_screens(browser, server, ref, args):
                               f"pixel {a['x']}")
             if not wait_in_page(browser, arrow_raised_test(ref), timeout=20):
                 raise Failure(f"at {width} x {height}, {dpr}: released, the arrow stayed pressed")
-    print(f"at all {len(screens)} screens a press one device pixel left of the arrow missed it, on its first "
-          f"column held it")
+    print(f"at {dpr}: at all {len(screens)} screens a press one device pixel left of the arrow missed it, on its "
+          f"first column held it")
 
 
 def arrow_raised_test(ref):
@@ -607,7 +628,8 @@ def check_throttled_load(browser, server, ref, args):
 def check_file(browser, server, ref, args):
     """Opened as a file, the page says in one line how to open it."""
     browser.navigate("file://" + os.path.join(os.path.abspath(args.site), "index.html"))
-    if not wait_in_page(browser, "document.getElementById('status').textContent.includes('HTTP')", timeout=20):
+    said = "document.getElementById('status') && document.getElementById('status').textContent.includes('HTTP')"
+    if not wait_in_page(browser, said, timeout=20):
         raise Failure("opened as a file, the page never said that it must be served over HTTP")
     text = browser.evaluate("document.getElementById('status').textContent")
     print(f"opened as a file, the page says: {text}")

@@ -48,13 +48,19 @@ class Browser:
     """One headless Chromium with one page. Every console message, uncaught
     exception and browser log entry of the page is kept in `events`."""
 
-    def __init__(self):
+    def __init__(self, density=None):
+        """`density`: the screen's device pixels to the CSS pixel, as a
+        screen of that density has them (the page is laid out and painted
+        in device pixels), where DevTools' emulation of a density only
+        scales what is painted in CSS pixels."""
         chromium = shutil.which("chromium") or "/usr/bin/chromium"
         if not os.access(chromium, os.X_OK):
             raise RuntimeError("no chromium: apt-get install chromium (tools/install-deps.sh test does)")
         self.profile = tempfile.mkdtemp(prefix="sprite-demo-chromium-")
         self.log = open(os.path.join(self.profile, "chromium.log"), "wb")
         flags = CHROMIUM_FLAGS + [f"--user-data-dir={self.profile}"]
+        if density:
+            flags.append(f"--force-device-scale-factor={density}")
         if os.geteuid() == 0:
             flags.append("--no-sandbox")  # Chromium's sandbox refuses to run as root
         # Chromium reads commands from fd 3 and writes answers to fd 4. The
@@ -163,14 +169,18 @@ class Browser:
         self.call("Input.dispatchTouchEvent",
                   {"type": kind, "touchPoints": [{"id": i, "x": x, "y": y} for i, x, y in points]}, self.session)
 
-    def viewport(self, width, height, scale):
-        """Emulates a screen of width x height CSS pixels at `scale` device
-        pixels to the CSS pixel; a phone's (touch, a mobile viewport) below
-        800 pixels across."""
-        phone = width < 800
+    def viewport(self, width, height, scale=0, phone=None):
+        """Emulates a window of width x height CSS pixels, at `scale` device
+        pixels to the CSS pixel (0: the browser's own density); a phone's
+        (touch, a mobile viewport) when `phone`, by default below 800 pixels
+        across."""
+        phone = width < 800 if phone is None else phone
         self.call("Emulation.setDeviceMetricsOverride", {"width": width, "height": height,
                                                          "deviceScaleFactor": scale, "mobile": phone}, self.session)
         self.call("Emulation.setTouchEmulationEnabled", {"enabled": phone, "maxTouchPoints": 5}, self.session)
+        # A phone's scrollbar is drawn over the page for a moment after it
+        # scrolls; screenshots are of the page alone.
+        self.call("Emulation.setScrollbarsHidden", {"hidden": phone}, self.session)
 
     def screenshot_png(self):
         """A PNG of what the page shows, in device pixels."""
