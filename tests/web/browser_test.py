@@ -18,9 +18,30 @@ CASE is one of
   keys          the right arrow key held down (the browser's key events):
                 every frame shown is again the reference's, in order, and
                 released the arrow looks raised; Escape then ends the program
-                and a line saying so takes the canvas's place;
+                and a line saying so takes the canvas's place, with a button
+                that starts it again, at the start-up frame;
   broken-world  the page's world.bmp claims more rows than it holds: the line
-                the program ends with takes the canvas's place.
+                the program ends with takes the canvas's place;
+  touch         a phone: a finger held on the right arrow moves the box and
+                then the world, lifted it stops; a second finger takes the
+                mouse from the first and, lifted, hands it back; a cancelled
+                touch releases;
+  focus         the right arrow key held while another tab comes to the
+                front: back on the page nothing moves;
+  shortcuts     keys with Ctrl, Alt or Meta (Alt+Left, the browser's Back)
+                and keys the program has no use for are left to the browser,
+                the program's keys are not;
+  screens       windows 320 to 1280 pixels wide at densities 1 to 3: no
+                sideways scroll, the canvas at the largest whole number of
+                device pixels a pixel that fits, the screenshot the start-up
+                frame in whole blocks, presses landing on the pixel under them;
+  full-screen   the button puts the canvas in full screen, where Escape is
+                the browser's;
+  throttled-load  over a 1.6 Mbit/s, 150 ms line: the status line counts up,
+                then the start-up frame; at most 1.6 MB on the wire;
+  file          opened as a file, the page says how to open it;
+  site          the site holds what a static host needs and the licences, and
+                the server serves nothing else.
 
 Exit status 0 when the case passes, 1 when it fails, 77 when there is no page
 to test (the web build has not been made: tools/web.sh --build-only).
@@ -294,6 +315,14 @@ def check_touch(browser, server, ref, args):
     print(f"two fingers: the first held to {ref.info[last]['what']}; the second, on the view, stopped it at "
           f"{ref.info[paused]['what']}; lifted, the first held on to {ref.info[stopped]['what']}")
 
+    # A touch the browser cancels releases the arrow as lifting it does.
+    browser.touch("touchStart", [(1, x, y)])
+    held = follow_hold(browser, ref, stopped + 3, since=stopped)
+    browser.touch("touchCancel", [])
+    cancelled, shown = follow_release(browser, ref, held[-1])
+    stays(browser, ref, shown, "the touch cancelled")
+    print(f"a cancelled touch: held to {ref.info[held[-1]]['what']}, released after {ref.info[cancelled]['what']}")
+
 
 def check_focus(browser, server, ref, args):
     """The right arrow key held while the person switches to another tab:
@@ -543,6 +572,53 @@ def check_screens_at(browser, server, ref, args, dpr, screens):
           f"first column held it")
 
 
+def click(browser, selector):
+    """A real click of the left button in the middle of the element."""
+    x, y = browser.evaluate(f"(() => {{ const r = document.querySelector('{selector}').getBoundingClientRect();"
+                            f" return [r.left + r.width / 2, r.top + r.height / 2]; }})()")
+    browser.mouse("mouseMoved", x, y, 0)
+    browser.mouse("mousePressed", x, y, 1)
+    browser.mouse("mouseReleased", x, y, 0)
+
+
+def check_full_screen(browser, server, ref, args):
+    """The button under the canvas puts the screen box (the canvas) in full
+    screen, laid out for the screen; there Escape is the browser's, which
+    leaves full screen, not the program's."""
+    open_at_start_up(browser, server, ref)
+    click(browser, "#fullscreen")
+    if not wait_in_page(browser, "document.fullscreenElement === document.getElementById('screen')", timeout=20):
+        raise Failure("the full screen button did not put the canvas in full screen")
+    settle(browser)
+    at = browser.evaluate(LAYOUT)
+    k = round(at["css_width"] * at["dpr"] / ref.width)
+    screen = browser.evaluate("[screen.width, screen.height]")
+    label = browser.evaluate("document.getElementById('fullscreen').textContent")
+    print(f"full screen on a {screen[0]} x {screen[1]} screen: the canvas {at['css_width']} x {at['css_height']}, "
+          f"{k} device pixels a pixel; the button says {label!r}")
+    if k < 1 or ref.width * (k + 1) / at["dpr"] <= screen[0] and ref.height * (k + 1) / at["dpr"] <= screen[1]:
+        raise Failure(f"in full screen the canvas is not at the largest whole scale that fits the screen: {at}")
+    _, _, rgba = read_canvas(browser)
+    if rgba != ref.frames[0]:
+        raise Failure(f"in full screen the canvas changed: {difference(rgba, ref.frames[0], ref.width)}")
+    browser.key("keyDown", "Escape", 27)
+    browser.key("keyUp", "Escape", 27)
+    settle(browser)
+    if browser.evaluate("!!document.querySelector('.ended') || !document.getElementById('canvas')"):
+        raise Failure("Escape in full screen ended the program")
+    browser.evaluate("document.fullscreenElement ? document.exitFullscreen().then(() => 0) : 0")
+    if not wait_in_page(browser, "!document.fullscreenElement", timeout=20):
+        raise Failure("the page never left full screen")
+    label = browser.evaluate("document.getElementById('fullscreen').textContent")
+    if label != "Full screen":
+        raise Failure(f"out of full screen, the button says {label!r}")
+    # Escape out of full screen is the program's again.
+    browser.key("keyDown", "Escape", 27)
+    if not wait_in_page(browser, "document.querySelector('.ended')", timeout=20):
+        raise Failure("after full screen, Escape no longer ends the program")
+    print("Escape in full screen left the program running; out of it, Escape ended it")
+
+
 def arrow_raised_test(ref):
     """JavaScript that holds when the arrow looks as at start-up, raised."""
     a = ref.arrow
@@ -749,6 +825,7 @@ CASES = {
     "focus": check_focus,
     "shortcuts": check_shortcuts,
     "screens": check_screens,
+    "full-screen": check_full_screen,
     "throttled-load": check_throttled_load,
     "file": check_file,
     "site": check_site,
@@ -786,7 +863,8 @@ def main():
             # The page's program folder is /sprite-demo.
             expected = line.replace(folder, "/sprite-demo")
             replaced["/sprite-demo.data"] = package_with(site, "/sprite-demo/world.bmp", world)
-        ticks = 0 if args.case in ("start-up", "broken-world", "screens", "throttled-load", "file", "site") \
+        ticks = 0 if args.case in ("start-up", "broken-world", "screens", "full-screen", "throttled-load", "file",
+                                   "site") \
             else REFERENCE_TICKS
         ref = Reference(args.reference, args.bitmaps, ticks, work)
         server = devtools.PageServer(site, replaced)
