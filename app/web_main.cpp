@@ -18,8 +18,8 @@ const std::string kProgram = "sprite-demo";
 // Where the page puts world.bmp and ship01.bmp.
 const std::string kProgramFolder = "/sprite-demo";
 
-// Lives until the program ends and is started again: main returns while the
-// page goes on.
+// Lives from a start to the program's end: main returns while the page goes
+// on.
 struct Program {
     platform::CanvasDisplay display;
     platform::Runtime runtime{display, kProgramFolder};
@@ -27,12 +27,20 @@ struct Program {
 };
 Program* program = nullptr;
 
+// No more steps, and the program goes: its display stops listening to the
+// page, whose keys are the browser's again.
+void end_program() {
+    platform::stop_running_in_browser();
+    delete program;
+    program = nullptr;
+}
+
 // A failure ends the program as on the desktop, with one line on standard
 // error (the browser's console), and the same line takes the canvas's place.
 void end_with(const std::string& line) {
     std::fprintf(stderr, "%s\n", line.c_str());
-    platform::stop_running_in_browser();
     platform::show_on_page_instead_of_canvas(line, platform::PageNote::Failure);
+    end_program();
 }
 
 bool start();
@@ -41,8 +49,8 @@ bool start();
 // so the canvas goes, and the page offers to start the program again.
 void end_when_closed() {
     if (!program->runtime.closed()) return;
-    platform::stop_running_in_browser();
     platform::show_on_page_instead_of_canvas("The program has ended.", platform::PageNote::Ended, [] { start(); });
+    end_program();
 }
 
 // Runs `work`; false when a failure ended the program.
@@ -67,8 +75,6 @@ void step() {
 // runtime, on the bitmaps the page preloaded, which no run changes. False
 // when a failure ended it.
 bool start() {
-    delete program;
-    program = nullptr;
     const bool started = reporting([] {
         program = new Program;
         program->runtime.start(program->form);

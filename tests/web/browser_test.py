@@ -406,6 +406,12 @@ def check_keys(browser, server, ref, args):
     print(f"after Escape the page shows: {shown}")
     if canvases != 0:
         raise Failure(f"{canvases} canvas is still on the page after Escape")
+    # Ended, the program leaves the keys to the page: an arrow scrolls it.
+    browser.evaluate("window.keysSeen = []; window.addEventListener('keydown', e => keysSeen.push(e.defaultPrevented)); 0")
+    browser.key("keyDown", "ArrowDown", 40)
+    browser.key("keyUp", "ArrowDown", 40)
+    if browser.evaluate("keysSeen.pop()"):
+        raise Failure("ended, the program still keeps the arrow keys from the page")
     # Its button starts the program again: the start-up frame, and the keys
     # work again.
     button = browser.evaluate("(() => { const r = document.querySelector('.ended button').getBoundingClientRect();"
