@@ -60,7 +60,7 @@ class SiteServer:
                 if path in replaced:
                     data = replaced[path]
                 elif "/" in name or name.startswith(".") or ext not in TYPES or not os.path.isfile(file):
-                    return self.refuse()
+                    return self.refuse(body)
                 else:
                     with open(file, "rb") as f:
                         data = f.read()
@@ -83,13 +83,14 @@ class SiteServer:
                 if body:
                     self.wfile.write(data)
 
-            def refuse(self):
+            def refuse(self, body):
                 message = b"Not found\n"
                 self.send_response(404)
                 self.send_header("Content-Type", "text/plain; charset=utf-8")
                 self.send_header("Content-Length", str(len(message)))
                 self.end_headers()
-                self.wfile.write(message)
+                if body:
+                    self.wfile.write(message)
 
         self.server = http.server.ThreadingHTTPServer(("127.0.0.1", port), Handler)
         self.thread = threading.Thread(target=self.server.serve_forever, daemon=True)
