@@ -36,6 +36,7 @@ struct DisplayEvent {
     int button = 0;  // kLeftButton, kRightButton or kMiddleButton
     int shift = 0;   // kShiftMask | kCtrlMask | kAltMask
     int key = 0;     // for KeyDown and KeyUp: kKeyEscape, kKeyLeft, ...
+    int device = 0;  // for KeyDown and KeyUp: 0 the keyboard, else the game controller that pressed it
 };
 
 // The one window: its client area's position on the screen and its size,

@@ -38,8 +38,9 @@ public:
     void press(int x, int y, int button = kLeftButton, int shift = 0);
     void release(int x, int y, int button = kLeftButton, int shift = 0);
     void move_pointer(int x, int y);
-    void key_down(int key, int shift = 0);
-    void key_up(int key, int shift = 0);
+    // A key of the keyboard (device 0) or of a game controller.
+    void key_down(int key, int shift = 0, int device = 0);
+    void key_up(int key, int shift = 0, int device = 0);
     // The window was covered and is uncovered again: what was on the screen
     // is gone (filled with `garbage`) and the runtime is told to repaint.
     void uncover(Color garbage = 0x00FF00FF);
