@@ -13,7 +13,9 @@
 #include "platform/core/error.h"
 #include "platform/core/pixel.h"
 #include "platform/display/screen_density.h"
+#include "platform/display/screen_fit.h"
 #include "platform/display/window_system_failures.h"
+#include "platform/display/x_window_border.h"
 
 namespace platform {
 
@@ -186,6 +188,7 @@ SdlDisplay::SdlDisplay(std::optional<int> scale) {
         SDL_Quit();
         raise(ErrorNumber::DeviceUnavailable, "Cannot open the display: " + reason);
     }
+    scale_asked_ = scale.has_value();
     scale_ = scale ? *scale : density_scale();
     screen_width_ = mode.w / scale_;
     screen_height_ = mode.h / scale_;
@@ -222,6 +225,48 @@ void SdlDisplay::show(const WindowSpec& window) {
                                SDL_WINDOW_HIDDEN);
     if (!window_) raise(ErrorNumber::DeviceUnavailable, std::string("Cannot create the window: ") + SDL_GetError());
     apply_icon();
+    fit_to_screen(window);
+}
+
+Insets SdlDisplay::border_to_come() const {
+    // A window manager answers at once; one that never does costs this wait.
+    constexpr int kMostWait = 250;
+    return x_border_to_come(window_, kMostWait).value_or(Insets{});
+}
+
+Rect SdlDisplay::usable_area() const {
+    SDL_Rect r;
+    if (SDL_GetDisplayUsableBounds(0, &r) != 0) return {0, 0, screen_width_ * scale_, screen_height_ * scale_};
+    return {r.x, r.y, r.w, r.h};
+}
+
+void SdlDisplay::fit_to_screen(const WindowSpec& window) {
+    const Insets border = border_to_come();
+    const int fitting = fitting_scale(scale_, window.width, window.height, border, usable_area());
+    if (fitting < scale_) {
+        if (scale_asked_ && notice_)
+            notice_("--scale " + std::to_string(scale_) + " does not fit the screen; the scale is " +
+                    std::to_string(fitting));
+        // The window was placed on the screen as measured at the old scale;
+        // on the screen as it measures now, it keeps its place relative to
+        // the middle, so a centred window stays centred.
+        const int wider = screen_width_ * scale_ / fitting - screen_width_;
+        const int taller = screen_height_ * scale_ / fitting - screen_height_;
+        shift_x_ = wider / 2 * fitting;
+        shift_y_ = taller / 2 * fitting;
+        screen_width_ = screen_width_ * scale_ / fitting;
+        screen_height_ = screen_height_ * scale_ / fitting;
+        scale_ = fitting;
+    }
+    place(window, border);
+}
+
+void SdlDisplay::place(const WindowSpec& window, const Insets& border) {
+    const int s = scale_;
+    const Rect wanted{window.x * s + shift_x_, window.y * s + shift_y_, window.width * s, window.height * s};
+    const Rect r = kept_on_screen(wanted, border, usable_area());
+    SDL_SetWindowSize(window_, r.w, r.h);
+    SDL_SetWindowPosition(window_, r.x, r.y);
 }
 
 void SdlDisplay::reshape(const WindowSpec& window) {
@@ -230,8 +275,9 @@ void SdlDisplay::reshape(const WindowSpec& window) {
     // that is not resizable. The new size reaches the window surface once X
     // confirms it; until then present() clips to the old one, and the Expose
     // that follows the change brings the rest.
-    SDL_SetWindowSize(window_, window.width * scale_, window.height * scale_);
-    SDL_SetWindowPosition(window_, window.x * scale_, window.y * scale_);
+    Insets border;
+    if (SDL_GetWindowBordersSize(window_, &border.top, &border.left, &border.bottom, &border.right) != 0) border = {};
+    place(window, border);
 }
 
 Pixel* SdlDisplay::lend_frame(int width, int height) {

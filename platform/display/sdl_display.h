@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <string>
 #include <optional>
 #include <span>
 #include <vector>
@@ -38,7 +40,13 @@ public:
     int screen_width() const override { return screen_width_; }
     int screen_height() const override { return screen_height_; }
     Insets frame() const override;
+    // The scale the window is shown at: the one asked for, or the screen's
+    // density's, lowered where the window would not fit the screen's work
+    // area with the window manager's border; settled by show().
     int scale() const { return scale_; }
+    // Where the display says what it did otherwise than asked, in one line
+    // without the program's name: a scale asked for that did not fit.
+    void on_notice(std::function<void(const std::string&)> notice) { notice_ = std::move(notice); }
 
     // The picture the window system shows for the window, in its task bar or
     // switcher: width x height pixels 0xAARRGGBB, row by row. Called before
@@ -46,7 +54,10 @@ public:
     void set_icon(std::span<const std::uint32_t> argb, int width, int height);
 
     // Raises RuntimeError(DeviceUnavailable) when the window cannot be made.
-    // The window is mapped by the first present.
+    // The window is mapped by the first present. The scale is lowered here
+    // if the window would not fit the screen, and the window is kept on the
+    // screen's work area, here and by reshape(): where the window is larger
+    // than it, the title bar stays on the screen.
     void show(const WindowSpec& window) override;
     // Precondition: show() has been called. The size limits follow the new
     // size, so the window stays fixed-size.
@@ -75,10 +86,24 @@ private:
     // the window with the whole surface.
     void bring_to_screen(std::span<const Rect> changed, Rect area, int scale);
     void apply_icon();
+    // The border the window manager will put around the window, in the
+    // screen's pixels, before it is mapped: zero without a manager.
+    Insets border_to_come() const;
+    // Where windows may go: the screen without panels and docks.
+    Rect usable_area() const;
+    void fit_to_screen(const WindowSpec& window);
+    // Gives the window its place and size at the scale, on the screen.
+    void place(const WindowSpec& window, const Insets& border);
 
     SDL_Window* window_ = nullptr;
     bool mapped_ = false;  // the first present maps the window
     int scale_ = 1;
+    bool scale_asked_ = false;
+    // Added to a place on the screen at the scale, where the scale was
+    // lowered after the window was placed.
+    int shift_x_ = 0;
+    int shift_y_ = 0;
+    std::function<void(const std::string&)> notice_;
     std::vector<std::uint8_t> scaled_row_;  // a row of the frame in the screen's format, before widening
     std::vector<std::uint32_t> icon_;
     int icon_width_ = 0;
