@@ -34,6 +34,7 @@ int main(int argc, char** argv) {
     try {
         platform::SdlDisplay display(line.options.scale);
         display.set_icon(kWindowIcon, kWindowIconSide, kWindowIconSide);
+        display.set_fullscreen(line.options.fullscreen);
         display.on_notice([&program](const std::string& line) { std::fprintf(stderr, "%s: %s\n", program.c_str(), line.c_str()); });
         platform::Runtime runtime(display, folder);
         frmBase form(runtime, line.options.pictures);

@@ -31,6 +31,9 @@ public:
     void present(const Bitmap& frame, std::span<const Rect> changed) override;
     std::optional<DisplayEvent> wait_event(std::optional<std::uint64_t> deadline_ms) override;
     std::uint64_t now_ms() const override { return now_; }
+    // Only remembered: the window keeps its size.
+    bool fullscreen() const override { return fullscreen_; }
+    void set_fullscreen(bool on) override { fullscreen_ = on; }
 
     // What a test does with it: moves the clock, makes the user's moves and
     // reads back what the window showed.
@@ -74,6 +77,7 @@ private:
     std::int64_t presented_ = 0;
     bool lend_screen_ = false;
     bool presented_in_place_ = false;
+    bool fullscreen_ = false;
 };
 
 }  // namespace platform

@@ -9,6 +9,7 @@
 
 #include "platform/display/display.h"
 
+struct SDL_Surface;
 struct SDL_Window;
 union SDL_Event;
 
@@ -73,18 +74,36 @@ public:
     std::optional<DisplayEvent> wait_event(std::optional<std::uint64_t> deadline_ms) override;
     std::uint64_t now_ms() const override;
 
+    // Whether the window fills the screen, by SDL's doing or the window
+    // manager's: then it shows its picture at the largest whole scale that
+    // fits, in the middle, on the window's background colour, and mouse
+    // positions are told in the picture's pixels. Called before show(),
+    // set_fullscreen(true) makes the window appear filling the screen.
+    bool fullscreen() const override;
+    void set_fullscreen(bool on) override;
+
 private:
     // The next event of SDL's, one that is waiting first; false once the
     // deadline has passed with none.
     bool next_event(SDL_Event& event, std::optional<std::uint64_t> deadline_ms);
     std::optional<DisplayEvent> translate(const SDL_Event& event);
     void follow_capture(int button, bool down);
-    // present() at a scale above 1.
-    void present_scaled(const Bitmap& frame, std::span<const Rect> changed);
+    // present() at a scale above 1, or elsewhere than at the corner: the
+    // frame's pixels as blocks of s x s, its corner at `at`.
+    void present_scaled(const Bitmap& frame, std::span<const Rect> changed, SDL_Surface& surface, int s, Point at);
+    // present() in a window larger than the picture.
+    void present_fitted(const Bitmap& frame, std::span<const Rect> changed, SDL_Surface& surface);
+    // Lays the picture out for a window of width x height screen pixels.
+    void follow_size(int width, int height);
+    // Follows the window manager's full screen, whoever asked for it.
+    void follow_window_manager();
+    // Gives the window its own place and size again, after the full screen.
+    void leave_fullscreen_size();
+    Insets in_window_pixels(const Insets& in) const;
     // Brings the changed rectangles (in the frame's pixels, `scale` screen
-    // pixels each) of the window surface to the screen; the first time, maps
-    // the window with the whole surface.
-    void bring_to_screen(std::span<const Rect> changed, Rect area, int scale);
+    // pixels each, the frame's corner at `at`) of the window surface to the
+    // screen; the first time, maps the window with the whole surface.
+    void bring_to_screen(std::span<const Rect> changed, Rect area, int scale, Point at);
     void apply_icon();
     // The border the window manager will put around the window, in the
     // screen's pixels, before it is mapped: zero without a manager.
@@ -104,6 +123,18 @@ private:
     int shift_x_ = 0;
     int shift_y_ = 0;
     std::function<void(const std::string&)> notice_;
+    // The picture as the window shows it: its size in its own pixels, the
+    // scale and the place of its corner in the window, whether the window is
+    // larger than the picture (filling the screen), and whether the ground
+    // around it is yet to be painted.
+    WindowSpec spec_;  // the window as the form last asked for it
+    int shown_scale_ = 1;
+    Point shown_at_{0, 0};
+    bool fitted_ = false;
+    bool ground_due_ = false;
+    bool start_fullscreen_ = false;
+    bool managed_fullscreen_ = false;
+    mutable Insets windowed_frame_;  // the last frame() told outside the full screen  // the window manager shows the window filling the screen
     std::vector<std::uint8_t> scaled_row_;  // a row of the frame in the screen's format, before widening
     std::vector<std::uint32_t> icon_;
     int icon_width_ = 0;

@@ -165,7 +165,7 @@ void Form::repaint_control(Control* c) {
 
 WindowSpec Form::window_spec() const {
     const Rect c = client_rect();
-    return {caption_, c.x, c.y, c.w, c.h};
+    return {caption_, c.x, c.y, c.w, c.h, back_color_};
 }
 
 void Form::mark_shown() {

@@ -19,7 +19,23 @@ void Runtime::handle(Form& form, const DisplayEvent& e) {
         closed_ = true;
         return;
     }
+    if (e.kind == DisplayEvent::Kind::KeyDown && window_key(e.key)) return;
     form.dispatch(e);
+}
+
+bool Runtime::window_key(int key) {
+    switch (key) {
+        case kKeyF11:
+            display().set_fullscreen(!display().fullscreen());
+            return true;
+        case kKeyEscape:
+            // Escape leaves the full screen first; then it is the form's.
+            if (!display().fullscreen()) return false;
+            display().set_fullscreen(false);
+            return true;
+        default:
+            return false;
+    }
 }
 
 void Runtime::process_pending(Form& form) {

@@ -13,7 +13,8 @@ class Form;
 
 // The event loop, and the environment its form runs in: the display, the
 // clock and the program's folder. One thread runs it all; handlers run one
-// at a time.
+// at a time. A few keys act on the window, whatever the form does with keys
+// (window_key).
 //
 // A RuntimeError that leaves a handler leaves the loop too: the program that
 // runs the loop reports it and ends (see failure_line). Load runs before
@@ -34,6 +35,11 @@ public:
 
 private:
     void handle(Form& form, const DisplayEvent& e);
+    // The keys that act on the window itself, before the form sees any key:
+    // F11 fills the screen with the window or gives it back its own size, and
+    // Escape does the latter while the window fills the screen. Returns
+    // whether the key was one of them.
+    bool window_key(int key);
 };
 
 // The line that reports a failure that ended the program:

@@ -442,6 +442,30 @@ TEST(RuntimeKeys, TheFormSeesKeysWithKeyPreviewOnly) {
     EXPECT_EQ(form.log, (Log{"key down 37 s1", "key up 37 s0"}));
 }
 
+// F11 and, filling the screen, Escape are the window's: the form never sees
+// them go down. Escape in the window is the form's again.
+TEST(RuntimeKeys, F11AndEscapeInTheFullScreenAreTheWindows) {
+    HeadlessDisplay display;
+    Runtime rt(display, ".");
+    KeyForm form(rt);
+    form.KeyPreview(true);
+    rt.start(form);
+    display.key_down(kKeyF11);
+    rt.process_pending(form);
+    EXPECT_TRUE(display.fullscreen());
+    display.key_down(kKeyEscape);
+    rt.process_pending(form);
+    EXPECT_FALSE(display.fullscreen()) << "Escape leaves the full screen first";
+    EXPECT_FALSE(rt.closed());
+    EXPECT_EQ(form.log, Log{});
+    display.key_down(kKeyF11);
+    display.key_down(kKeyF11);
+    display.key_down(kKeyEscape);
+    rt.process_pending(form);
+    EXPECT_FALSE(display.fullscreen()) << "F11 again gives the window back";
+    EXPECT_EQ(form.log, (Log{"key down 27 s0"})) << "then Escape is the form's";
+}
+
 // A key holds a button down as the left mouse button does, at its middle;
 // the two together hold it once.
 TEST(RuntimeKeys, AButtonHeldByAKeyAndTheMouseIsPressedOnce) {
