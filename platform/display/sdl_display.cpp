@@ -118,7 +118,7 @@ std::optional<DisplayEvent> window_event(const SDL_WindowEvent& e) {
 
 // How bitmaps store their pixels (platform/core/pixel.h): 0x00RRGGBB.
 constexpr Uint32 kFrameFormat = SDL_PIXELFORMAT_RGB888;
-static_assert(pixel_of(RGB(0x12, 0x34, 0x56)) == 0x00123456, "bitmaps store SDL_PIXELFORMAT_RGB888");
+static_assert(pixel_of(RGB(0x12, 0x34, 0x56)) == Pixel{0x00123456}, "bitmaps store SDL_PIXELFORMAT_RGB888");
 
 // The part `r` of the frame into the window surface. On X11 with a 24- or
 // 32-bit visual the surface stores pixels as the frame does, and this is a
@@ -202,30 +202,30 @@ SdlDisplay::~SdlDisplay() {
     SDL_Quit();
 }
 
-Insets SdlDisplay::frame() const {
-    // The window manager chooses the frame around our client area, and SDL can
+Insets SdlDisplay::border() const {
+    // The window manager chooses the border around our client area, and SDL can
     // only tell it (SDL_GetWindowBordersSize) once the window is mapped and the
-    // manager has answered. Until then the frame counts as zero: without a
+    // manager has answered. Until then the border counts as zero: without a
     // window manager it stays so, and the client area is exactly where it is
-    // asked to be. Filling the screen, the window has none; the frame it has
-    // as itself is the one the form keeps laying out with.
-    if (fullscreen()) return windowed_frame_;
+    // asked to be. Filling the screen, the window has none; the border it
+    // has as itself is the one the form keeps laying out with.
+    if (fullscreen()) return windowed_border_;
     Insets in;
     if (window_ && SDL_GetWindowBordersSize(window_, &in.top, &in.left, &in.bottom, &in.right) != 0) return {};
-    if (window_ && mapped_ && in_window_pixels(in) != windowed_frame_) {
-        // SDL learns of a new frame some events after the window manager has
-        // set it, and the manager takes it away for its full screen before
-        // the display has seen that it shows the window so: a change is
-        // checked with the manager itself.
-        if (x_shown_fullscreen(window_)) return windowed_frame_;
+    if (window_ && mapped_ && in_window_pixels(in) != windowed_border_) {
+        // SDL learns of a new border some events after the window manager
+        // has set it, and the manager takes it away for its full screen
+        // before the display has seen that it shows the window so: a change
+        // is checked with the manager itself.
+        if (x_shown_fullscreen(window_)) return windowed_border_;
         if (const auto now = x_border_now(window_)) in = *now;
     }
-    windowed_frame_ = in_window_pixels(in);
-    return windowed_frame_;
+    windowed_border_ = in_window_pixels(in);
+    return windowed_border_;
 }
 
 Insets SdlDisplay::in_window_pixels(const Insets& in) const {
-    // The frame is the window manager's, in the screen's pixels; the form
+    // The border is the window manager's, in the screen's pixels; the form
     // measures it in the window's own, to the nearest.
     if (scale_ == 1) return in;
     return {nearest_unscaled(in.left, scale_), nearest_unscaled(in.top, scale_), nearest_unscaled(in.right, scale_),
@@ -427,7 +427,7 @@ void SdlDisplay::follow_window_manager() {
 }
 
 void SdlDisplay::leave_fullscreen_size() {
-    const Insets in = windowed_frame_;
+    const Insets in = windowed_border_;
     const int s = scale_;
     place(spec_, {in.left * s, in.top * s, in.right * s, in.bottom * s});
 }

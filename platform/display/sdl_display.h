@@ -40,7 +40,7 @@ public:
 
     int screen_width() const override { return screen_width_; }
     int screen_height() const override { return screen_height_; }
-    Insets frame() const override;
+    Insets border() const override;
     // The scale the window is shown at: the one asked for, or the screen's
     // density's, lowered where the window would not fit the screen's work
     // area with the window manager's border; settled by show().
@@ -134,7 +134,7 @@ private:
     bool ground_due_ = false;
     bool start_fullscreen_ = false;
     bool managed_fullscreen_ = false;
-    mutable Insets windowed_frame_;  // the last frame() told outside the full screen  // the window manager shows the window filling the screen
+    mutable Insets windowed_border_;  // the last border() told outside the full screen  // the window manager shows the window filling the screen
     std::vector<std::uint8_t> scaled_row_;  // a row of the frame in the screen's format, before widening
     std::vector<std::uint32_t> icon_;
     int icon_width_ = 0;

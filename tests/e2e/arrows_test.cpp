@@ -77,13 +77,13 @@ private:
     int sprite_left() const {
         for (int x = 0; x < ship.width(); ++x)
             for (int y = 0; y < ship.height(); ++y)
-                if (ship.pixel(x, y) != 0x00FF0000) return x;
+                if (ship.pixel(x, y) != platform::Color{0x00FF0000}) return x;
         return 0;
     }
     int sprite_top() const {
         for (int y = 0; y < ship.height(); ++y)
             for (int x = 0; x < ship.width(); ++x)
-                if (ship.pixel(x, y) != 0x00FF0000) return y;
+                if (ship.pixel(x, y) != platform::Color{0x00FF0000}) return y;
         return 0;
     }
     // Whether the view is the start's world with the sprite box at (bx, by);
@@ -93,7 +93,7 @@ private:
             for (int x = 0; x < view.width(); ++x) {
                 platform::Color c = world_at(x, y);
                 const int sx = x - bx - 4, sy = y - by - 4;
-                if (sx >= 0 && sy >= 0 && sx < ship.width() && sy < ship.height() && ship.pixel(sx, sy) != 0x00FF0000)
+                if (sx >= 0 && sy >= 0 && sx < ship.width() && sy < ship.height() && ship.pixel(sx, sy) != platform::Color{0x00FF0000})
                     c = ship.pixel(sx, sy);
                 if (view.pixel(x, y) != c) return false;
             }

@@ -37,7 +37,7 @@ std::string fullscreen_difference(const platform::Bitmap& shot, const platform::
             const platform::Color want = inside ? picture.pixel(px / kScale, py / kScale) : platform::kButtonFace;
             if (shot.pixel(x, y) != want) {
                 std::ostringstream s;
-                s << "at (" << x << ", " << y << ") expected 0x" << std::hex << want << ", got 0x" << shot.pixel(x, y);
+                s << "at (" << x << ", " << y << ") expected 0x" << std::hex << platform::value_of(want) << ", got 0x" << platform::value_of(shot.pixel(x, y));
                 return s.str();
             }
         }
