@@ -19,12 +19,16 @@ void Runtime::handle(Form& form, const DisplayEvent& e) {
         closed_ = true;
         return;
     }
-    if (e.kind == DisplayEvent::Kind::KeyDown && window_key(e.key)) return;
+    if (e.kind == DisplayEvent::Kind::KeyDown && window_key(form, e.key)) return;
     form.dispatch(e);
 }
 
-bool Runtime::window_key(int key) {
+bool Runtime::window_key(Form& form, int key) {
     switch (key) {
+        case kKeyF12:
+            if (!take_picture_ || !form.shown()) return false;
+            take_picture_(form.frame_);
+            return true;
         case kKeyF11:
             display().set_fullscreen(!display().fullscreen());
             return true;

@@ -115,8 +115,9 @@ private:
 // A running program whose window has appeared, started with `args`.
 class RunningProgram {
 public:
-    explicit RunningProgram(const ProgramFolder& f, const std::vector<std::string>& args = {})
-        : program_(command(f, args), {{"LC_ALL", "C.UTF-8"}}) {
+    explicit RunningProgram(const ProgramFolder& f, const std::vector<std::string>& args = {},
+                            test_support::Environment changes = {})
+        : program_(command(f, args), with_locale(std::move(changes))) {
         window_ = test_support::wait_for_window(kTitle, std::chrono::seconds(10));
     }
     bool has_window() const { return window_.has_value(); }
@@ -131,6 +132,10 @@ public:
     }
 
 private:
+    static test_support::Environment with_locale(test_support::Environment changes) {
+        changes.emplace_back("LC_ALL", "C.UTF-8");
+        return changes;
+    }
     static std::vector<std::string> command(const ProgramFolder& f, const std::vector<std::string>& args) {
         std::vector<std::string> argv{f.program()};
         argv.insert(argv.end(), args.begin(), args.end());
