@@ -13,6 +13,7 @@
 #include "platform/core/error.h"
 #include "platform/core/pixel.h"
 #include "platform/display/screen_density.h"
+#include "platform/display/game_controllers.h"
 #include "platform/display/screen_fit.h"
 #include "platform/display/window_system_failures.h"
 #include "platform/display/x_window_border.h"
@@ -197,6 +198,7 @@ SdlDisplay::SdlDisplay(std::optional<int> scale) {
 }
 
 SdlDisplay::~SdlDisplay() {
+    controllers_.stop();
     if (window_) SDL_DestroyWindow(window_);
     end_following_signals();
     SDL_Quit();
@@ -342,6 +344,10 @@ void SdlDisplay::bring_to_screen(std::span<const Rect> changed, Rect area, int s
         SDL_ShowWindow(window_);
         mapped_ = true;
         SDL_UpdateWindowSurface(window_);
+        // Game controllers once the window is there, so that looking for them
+        // does not delay its first frame; those already plugged in are
+        // announced as added.
+        controllers_.start();
         return;
     }
     update_window(window_, changed, area, scale, at);
@@ -470,10 +476,19 @@ void SdlDisplay::apply_icon() {
 }
 
 std::optional<DisplayEvent> SdlDisplay::wait_event(std::optional<std::uint64_t> deadline_ms) {
+    if (auto e = next_pending()) return e;
     SDL_Event event;
     while (next_event(event, deadline_ms))
         if (auto translated = translate(event)) return translated;
+        else if (auto e = next_pending()) return e;
     return std::nullopt;
+}
+
+std::optional<DisplayEvent> SdlDisplay::next_pending() {
+    if (pending_.empty()) return std::nullopt;
+    const DisplayEvent e = pending_.front();
+    pending_.pop_front();
+    return e;
 }
 
 bool SdlDisplay::next_event(SDL_Event& event, std::optional<std::uint64_t> deadline_ms) {
@@ -544,6 +559,13 @@ std::optional<DisplayEvent> SdlDisplay::translate(const SDL_Event& event) {
                 return DisplayEvent{.kind = DisplayEvent::Kind::Expose};
             }
             return window_event(event.window);
+        case SDL_CONTROLLERDEVICEADDED:
+        case SDL_CONTROLLERDEVICEREMOVED:
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP:
+        case SDL_CONTROLLERAXISMOTION:
+            controllers_.follow(event, pending_);
+            return std::nullopt;
         case SDL_QUIT: return DisplayEvent{.kind = DisplayEvent::Kind::Close};
         default: return std::nullopt;
     }

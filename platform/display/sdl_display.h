@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <string>
 #include <optional>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "platform/display/display.h"
+#include "platform/display/game_controllers.h"
 
 struct SDL_Surface;
 struct SDL_Window;
@@ -20,6 +22,10 @@ namespace platform {
 // It uses no SDL timer thread and waits for events without polling, so an
 // idle program sleeps. Single-threaded: every call comes from the thread
 // that constructed it.
+//
+// Game controllers, plugged in at any time and any number of them, hold the
+// arrow keys down with their d-pads and left sticks, and B and Back press
+// Escape (game_controllers.h).
 //
 // On a screen of high density each of the window's pixels is shown as a
 // block of scale() x scale() of the screen's pixels. Everything the display
@@ -87,6 +93,7 @@ private:
     // deadline has passed with none.
     bool next_event(SDL_Event& event, std::optional<std::uint64_t> deadline_ms);
     std::optional<DisplayEvent> translate(const SDL_Event& event);
+    std::optional<DisplayEvent> next_pending();
     void follow_capture(int button, bool down);
     // present() at a scale above 1, or elsewhere than at the corner: the
     // frame's pixels as blocks of s x s, its corner at `at`.
@@ -134,6 +141,8 @@ private:
     bool ground_due_ = false;
     bool start_fullscreen_ = false;
     bool managed_fullscreen_ = false;
+    GameControllers controllers_;
+    std::deque<DisplayEvent> pending_;  // what one SDL event said beyond one event
     mutable Insets windowed_border_;  // the last border() told outside the full screen  // the window manager shows the window filling the screen
     std::vector<std::uint8_t> scaled_row_;  // a row of the frame in the screen's format, before widening
     std::vector<std::uint32_t> icon_;
