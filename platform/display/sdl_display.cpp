@@ -139,8 +139,8 @@ void copy_to_surface(const Bitmap& frame, Rect r, SDL_Surface& surface) {
 
 // Tells SDL which parts of the window surface to bring to the screen: the
 // rectangles clipped to `area`, in the frame's pixels, each `scale` times as
-// large on the screen, the frame's corner at `at`. They are handed over in batches from the stack, so
-// that presenting allocates nothing.
+// large on the screen, the frame's corner at `at`. They are handed over in
+// batches from the stack, so that presenting allocates nothing.
 void update_window(SDL_Window* window, std::span<const Rect> changed, Rect area, int scale = 1, Point at = {0, 0}) {
     SDL_Rect batch[16];
     int n = 0;
@@ -370,7 +370,8 @@ void SdlDisplay::present_scaled(const Bitmap& frame, std::span<const Rect> chang
             SDL_ConvertPixels(r.w, 1, kFrameFormat, frame.row32(y) + r.x,
                               r.w * static_cast<int>(sizeof(Pixel)), surface.format->format,
                               scaled_row_.data(), r.w * bytes);
-            auto* first = static_cast<Uint8*>(surface.pixels) + (at.y + y * s) * surface.pitch + (at.x + r.x * s) * bytes;
+            auto* first =
+                static_cast<Uint8*>(surface.pixels) + (at.y + y * s) * surface.pitch + (at.x + r.x * s) * bytes;
             for (int x = 0; x < r.w; ++x)
                 for (int k = 0; k < s; ++k) std::memcpy(first + (x * s + k) * bytes, &scaled_row_[x * bytes], bytes);
             for (int k = 1; k < s; ++k) std::memcpy(first + k * surface.pitch, first, block_row);

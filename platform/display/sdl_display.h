@@ -140,10 +140,10 @@ private:
     bool fitted_ = false;
     bool ground_due_ = false;
     bool start_fullscreen_ = false;
-    bool managed_fullscreen_ = false;
+    bool managed_fullscreen_ = false;  // the window manager shows the window filling the screen
+    mutable Insets windowed_border_;    // the last border() told outside the full screen
     GameControllers controllers_;
     std::deque<DisplayEvent> pending_;  // what one SDL event said beyond one event
-    mutable Insets windowed_border_;  // the last border() told outside the full screen  // the window manager shows the window filling the screen
     std::vector<std::uint8_t> scaled_row_;  // a row of the frame in the screen's format, before widening
     std::vector<std::uint32_t> icon_;
     int icon_width_ = 0;

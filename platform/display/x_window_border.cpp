@@ -47,7 +47,8 @@ std::optional<Insets> read_extents(::Display* d, Window window, Atom extents) {
     std::optional<Insets> border;
     read_longs(d, window, extents, XA_CARDINAL, [&](const long* v, unsigned long count) {
         if (count >= 4)
-            border = Insets{static_cast<int>(v[0]), static_cast<int>(v[2]), static_cast<int>(v[1]), static_cast<int>(v[3])};
+            border = Insets{static_cast<int>(v[0]), static_cast<int>(v[2]), static_cast<int>(v[1]),
+                            static_cast<int>(v[3])};
     });
     return border;
 }

@@ -105,7 +105,8 @@ void CommandButton::press_by_key(int shift) {
 }
 
 void CommandButton::release_by_key(int shift) {
-    let_go({Holder::Kind::Key, form().key_device()}, shift, [&] { raise_at_middle(DisplayEvent::Kind::MouseUp, shift); });
+    let_go({Holder::Kind::Key, form().key_device()}, shift,
+           [&] { raise_at_middle(DisplayEvent::Kind::MouseUp, shift); });
 }
 
 void CommandButton::raise_at_middle(DisplayEvent::Kind kind, int shift) {
