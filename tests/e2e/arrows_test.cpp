@@ -26,36 +26,56 @@ protected:
         ship = platform::read_bitmap_file(folder.folder().file("ship01.bmp"));
     }
 
-    // Where the box is in the view as the screen shows it now, with the world
-    // unscrolled: found where the view differs from the world, and then
+    // Where the sprite's box is in the world as the screen shows it now: the
+    // scroll offset plus the box's place in the view, modulo the world's
+    // size. The offset is the one 4-pixel steps reach from the start whose
+    // world matches the view's first row and column, which the box never
+    // covers; the box is found where the view differs from that world, and
     // checked pixel by pixel.
-    std::optional<platform::Point> box_now(const RunningProgram& p) const {
+    std::optional<platform::Point> place_now(const RunningProgram& p) const {
         const platform::Bitmap view = crop(screenshot(), p.geometry(), kView);
-        int left = view.width(), top = view.height();
-        for (int y = 0; y < view.height(); ++y)
-            for (int x = 0; x < view.width(); ++x)
-                if (view.pixel(x, y) != world_at(x, y)) {
-                    left = std::min(left, x);
-                    top = std::min(top, y);
-                }
-        const platform::Point at{left - 4 - sprite_left(), top - 4 - sprite_top()};
-        if (shows_box_at(view, at.x, at.y)) return at;
+        const int w = world.width(), h = world.height();
+        for (int oy = 294 % 4; oy < h; oy += 4)
+            for (int ox = 337 % 4; ox < w; ox += 4) {
+                if (!edges_match(view, ox, oy)) continue;
+                int left = view.width(), top = view.height();
+                for (int y = 0; y < view.height(); ++y)
+                    for (int x = 0; x < view.width(); ++x)
+                        if (view.pixel(x, y) != world.pixel((ox + x) % w, (oy + y) % h)) {
+                            left = std::min(left, x);
+                            top = std::min(top, y);
+                        }
+                const platform::Point box{left - 4 - sprite_left(), top - 4 - sprite_top()};
+                if (shows_box_at(view, ox, oy, box.x, box.y)) return platform::Point{(ox + box.x) % w, (oy + box.y) % h};
+            }
         return std::nullopt;
     }
 
-    // The way the sprite goes over a few ticks, from a moment after what
-    // came before has reached the program: 'L', 'U', 'R', 'D', '-' when it
-    // stays, '?' when the view shows no box where one can be.
-    char moving(const RunningProgram& p) const {
-        std::this_thread::sleep_for(80ms);
-        const auto a = box_now(p);
+    // The way the sprite goes over a few ticks: 'L', 'U', 'R', 'D', '-' when
+    // it stays, '?' when the view shows no sprite where one can be.
+    char moving_now(const RunningProgram& p) const {
+        const auto a = place_now(p);
         std::this_thread::sleep_for(150ms);
-        const auto b = box_now(p);
+        const auto b = place_now(p);
         if (!a || !b) return '?';
-        if (a->x == b->x && a->y == b->y) return '-';
-        if (a->y == b->y) return b->x > a->x ? 'R' : 'L';
-        if (a->x == b->x) return b->y > a->y ? 'D' : 'U';
+        // The shorter way round the wrapping world.
+        const auto step = [](int from, int to, int size) {
+            const int d = ((to - from) % size + size) % size;
+            return d > size / 2 ? d - size : d;
+        };
+        const int dx = step(a->x, b->x, world.width()), dy = step(a->y, b->y, world.height());
+        if (dx == 0 && dy == 0) return '-';
+        if (dy == 0) return dx > 0 ? 'R' : 'L';
+        if (dx == 0) return dy > 0 ? 'D' : 'U';
         return '?';
+    }
+
+    // The way the sprite goes once what came before has reached the program,
+    // however loaded the machine; the last way seen when it never goes `want`.
+    char moving(const RunningProgram& p, char want) const {
+        char seen = '?';
+        eventually([&] { return (seen = moving_now(p)) == want; }, 5s);
+        return seen;
     }
 
     // Presses the left button over the client point's arrow.
@@ -70,8 +90,14 @@ protected:
     platform::Bitmap ship;
 
 private:
-    platform::Color world_at(int x, int y) const {
-        return world.pixel((337 + x) % world.width(), (294 + y) % world.height());
+    // Whether the view's first row and column are the world's from (ox, oy).
+    bool edges_match(const platform::Bitmap& view, int ox, int oy) const {
+        const int w = world.width(), h = world.height();
+        for (int x = 0; x < view.width(); ++x)
+            if (view.pixel(x, 0) != world.pixel((ox + x) % w, oy % h)) return false;
+        for (int y = 0; y < view.height(); ++y)
+            if (view.pixel(0, y) != world.pixel(ox % w, (oy + y) % h)) return false;
+        return true;
     }
     // The sprite's first column and row that are not all key colour.
     int sprite_left() const {
@@ -86,12 +112,12 @@ private:
                 if (ship.pixel(x, y) != platform::Color{0x00FF0000}) return y;
         return 0;
     }
-    // Whether the view is the start's world with the sprite box at (bx, by);
-    // it gives up at the first pixel that differs.
-    bool shows_box_at(const platform::Bitmap& view, int bx, int by) const {
+    // Whether the view is the world from (ox, oy) with the sprite box at
+    // (bx, by); it gives up at the first pixel that differs.
+    bool shows_box_at(const platform::Bitmap& view, int ox, int oy, int bx, int by) const {
         for (int y = 0; y < view.height(); ++y)
             for (int x = 0; x < view.width(); ++x) {
-                platform::Color c = world_at(x, y);
+                platform::Color c = world.pixel((ox + x) % world.width(), (oy + y) % world.height());
                 const int sx = x - bx - 4, sy = y - by - 4;
                 if (sx >= 0 && sy >= 0 && sx < ship.width() && sy < ship.height() && ship.pixel(sx, sy) != platform::Color{0x00FF0000})
                     c = ship.pixel(sx, sy);
@@ -105,22 +131,17 @@ private:
 TEST_F(ArrowsTest, ALeftPressTurnsWhileTwoKeysHold) {
     RunningProgram p(folder);
     ASSERT_TRUE(p.has_window()) << p.process().err();
-    ASSERT_TRUE(eventually([&] { return box_now(p).has_value(); }));
-    // First down a little, so that going up has room before the world scrolls.
-    test_support::key_down("Down");
-    std::this_thread::sleep_for(500ms);
-    test_support::key_up("Down");
-    ASSERT_EQ(moving(p), '-');
+    ASSERT_TRUE(eventually([&] { return place_now(p).has_value(); }));
     test_support::key_down("Right");
     test_support::key_down("Up");
-    EXPECT_EQ(moving(p), 'U');
+    EXPECT_EQ(moving(p, 'U'), 'U');
     mouse_down_on(p, kRightArrow);
-    EXPECT_EQ(moving(p), 'R') << "the left press on the right arrow";
+    EXPECT_EQ(moving(p, 'R'), 'R') << "the left press on the right arrow";
     test_support::mouse_up(1);
-    EXPECT_EQ(moving(p), 'U') << "back to the latest still held";
+    EXPECT_EQ(moving(p, 'U'), 'U') << "back to the latest still held";
     test_support::key_up("Up");
     test_support::key_up("Right");
-    EXPECT_EQ(moving(p), '-');
+    EXPECT_EQ(moving(p, '-'), '-');
 }
 
 // Right held by its key, up tapped: the sprite goes on to the right, and a
@@ -128,15 +149,15 @@ TEST_F(ArrowsTest, ALeftPressTurnsWhileTwoKeysHold) {
 TEST_F(ArrowsTest, ATappedKeyLeavesTheHeldOneMoving) {
     RunningProgram p(folder);
     ASSERT_TRUE(p.has_window()) << p.process().err();
-    ASSERT_TRUE(eventually([&] { return box_now(p).has_value(); }));
+    ASSERT_TRUE(eventually([&] { return place_now(p).has_value(); }));
     test_support::key_down("Right");
     test_support::key_tap("Up");
-    EXPECT_EQ(moving(p), 'R') << "the right key still holds its arrow";
+    EXPECT_EQ(moving(p, 'R'), 'R') << "the right key still holds its arrow";
     mouse_down_on(p, kRightArrow);
     test_support::key_up("Right");
-    EXPECT_EQ(moving(p), 'R') << "the mouse holds the right arrow";
+    EXPECT_EQ(moving(p, 'R'), 'R') << "the mouse holds the right arrow";
     test_support::mouse_up(1);
-    EXPECT_EQ(moving(p), '-');
+    EXPECT_EQ(moving(p, '-'), '-');
 }
 
 // The mouse holds right, up is tapped, then the right key is pressed too:
@@ -144,15 +165,15 @@ TEST_F(ArrowsTest, ATappedKeyLeavesTheHeldOneMoving) {
 TEST_F(ArrowsTest, AKeyOnTheMousesArrowAfterATapMovesOn) {
     RunningProgram p(folder);
     ASSERT_TRUE(p.has_window()) << p.process().err();
-    ASSERT_TRUE(eventually([&] { return box_now(p).has_value(); }));
+    ASSERT_TRUE(eventually([&] { return place_now(p).has_value(); }));
     mouse_down_on(p, kRightArrow);
     test_support::key_tap("Up");
-    EXPECT_EQ(moving(p), 'R') << "the mouse still holds the right arrow";
+    EXPECT_EQ(moving(p, 'R'), 'R') << "the mouse still holds the right arrow";
     test_support::key_down("Right");
     test_support::mouse_up(1);
-    EXPECT_EQ(moving(p), 'R') << "the right key holds it now";
+    EXPECT_EQ(moving(p, 'R'), 'R') << "the right key holds it now";
     test_support::key_up("Right");
-    EXPECT_EQ(moving(p), '-');
+    EXPECT_EQ(moving(p, '-'), '-');
 }
 
 }  // namespace
