@@ -489,6 +489,33 @@ TEST(RuntimeKeys, AButtonHeldByAKeyAndTheMouseIsPressedOnce) {
     EXPECT_EQ(form.log, (Log{"down 1 b1 s2 10,10", "up 1 b1 s0 10,10"}));
 }
 
+// The buttons of one control array share their holds; a button of another
+// name keeps its own: holding it neither takes over nor gives back the
+// array's latest press.
+TEST(RuntimeKeys, OnlyTheButtonsOfOneArrayShareTheirHolds) {
+    HeadlessDisplay display;
+    Runtime rt(display, ".");
+    ButtonForm form(rt);
+    CommandButton other(form, "cmdOther");
+    other.Move(10, 40, 20, 20);
+    other.OnMouseDown = [&](std::int16_t, std::int16_t b, std::int16_t, float, float) {
+        form.log.push_back("other down b" + std::to_string(b));
+    };
+    other.OnMouseUp = [&](std::int16_t, std::int16_t b, std::int16_t, float, float) {
+        form.log.push_back("other up b" + std::to_string(b));
+    };
+    rt.start(form);
+    form.btn1.press_by_key(0);
+    display.press(15, 45);
+    display.release(15, 45);
+    rt.process_pending(form);
+    form.btn0.press_by_key(0);
+    form.btn0.release_by_key(0);
+    form.btn1.release_by_key(0);
+    EXPECT_EQ(form.log, (Log{"down 1 b1 s0 10,10", "other down b1", "other up b1", "down 0 b1 s0 10,10",
+                             "down 1 b1 s0 10,10", "up 1 b1 s0 10,10"}));
+}
+
 TEST(RuntimeKeys, UnloadFromAnyHandlerEndsTheProgram) {
     HeadlessDisplay display;
     Runtime rt(display, ".");
