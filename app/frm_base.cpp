@@ -63,7 +63,6 @@ frmBase::frmBase(platform::Environment& environment, StartPictures pictures)
         btnGo[i].Font(arrowFont);
         btnGo[i].OnMouseDown = [this](std::int16_t index, std::int16_t button, std::int16_t shift, float x, float y) {
             btnGo_MouseDown(index, button, shift, x, y);
-            if (button == platform::kLeftButton) study_.arrow_pressed();
         };
         btnGo[i].OnMouseUp = [this](std::int16_t index, std::int16_t button, std::int16_t shift, float x, float y) {
             btnGo_MouseUp(index, button, shift, x, y);
@@ -166,6 +165,13 @@ platform::Picture frmBase::StartPicture(const std::optional<std::string>& named,
 void frmBase::on_key_down(int key, int shift) {
     if (study_.key_down(key)) return;
     Form_KeyDown(static_cast<std::int16_t>(key), static_cast<std::int16_t>(shift));
+    study_.key_handled(key);
+}
+
+void frmBase::on_pointer_pressed(int button, int x, int y) {
+    if (button != platform::kLeftButton) return;
+    for (const platform::CommandButton& arrow : btnGo)
+        if (arrow.outer_rect().contains(x, y)) study_.arrow_pressed();
 }
 
 void frmBase::on_key_up(int key, int shift) {

@@ -65,6 +65,7 @@ private:
     void on_key_down(int key, int shift) override;
     void on_key_up(int key, int shift) override;
     void on_pointer_moved(int x, int y) override { study_.pointer_moved(x, y); }
+    void on_pointer_pressed(int button, int x, int y) override;
     void LayoutStage();
     platform::Picture StartPicture(const std::optional<std::string>& named, const char* own) const;
     void PreparationStage();

@@ -52,9 +52,15 @@ bool Study::key_down(int key) {
 }
 
 void Study::arrow_pressed() {
-    // The press set the direction and enabled the held timer; the one tick
-    // it asks for runs now.
+    // The press set the direction (it is the latest press still held) and
+    // enabled the held timer; the one tick it asks for runs now. A release
+    // that hands the direction back to an arrow still held is no press.
     if (paused_) form_.timeMover_Timer();
+}
+
+void Study::key_handled(int key) {
+    if (key == platform::kKeyLeft || key == platform::kKeyUp || key == platform::kKeyRight || key == platform::kKeyDown)
+        arrow_pressed();
 }
 
 void Study::toggle_pause() {

@@ -45,8 +45,11 @@ public:
     // A key went down in the window. Returns whether it was one of the
     // study's own keys, which the form then does not see.
     bool key_down(int key);
-    // The left button (or its key) pressed an arrow, and its handler ran.
+    // The left button pressed an arrow, and its handlers ran.
     void arrow_pressed();
+    // The form has handled a key that was not the study's: an arrow key
+    // (or a controller's arrow) is a press of its arrow.
+    void key_handled(int key);
     // The pointer moved over the main window, to (x, y) in its client pixels.
     void pointer_moved(int x, int y);
 

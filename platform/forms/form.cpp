@@ -183,7 +183,7 @@ void Form::repaint_control(Control* c) {
 
 WindowSpec Form::window_spec() const {
     const Rect c = client_rect();
-    return {caption_, c.x, c.y, c.w, c.h};
+    return {caption_, c.x, c.y, c.w, c.h, back_color_};
 }
 
 void Form::Show() {
@@ -246,6 +246,7 @@ void Form::dispatch(const DisplayEvent& e) {
             if (buttons_held_ == 0) capture_ = control_at(e.x, e.y);
             buttons_held_ |= e.button;
             if (capture_) capture_->mouse(e.kind, e.button, e.shift, e.x, e.y);
+            on_pointer_pressed(e.button, e.x, e.y);
             break;
         case DisplayEvent::Kind::MouseUp: {
             Control* target = capture_;
@@ -259,10 +260,14 @@ void Form::dispatch(const DisplayEvent& e) {
             on_pointer_moved(e.x, e.y);
             break;
         case DisplayEvent::Kind::KeyDown:
-            if (key_preview_) on_key_down(e.key, e.shift);
-            break;
         case DisplayEvent::Kind::KeyUp:
-            if (key_preview_) on_key_up(e.key, e.shift);
+            if (!key_preview_) break;
+            // The handler raises the events of the buttons the key holds
+            // down; they keep apart what each device holds.
+            key_device_ = e.device;
+            if (e.kind == DisplayEvent::Kind::KeyDown) on_key_down(e.key, e.shift);
+            else on_key_up(e.key, e.shift);
+            key_device_ = 0;
             break;
         case DisplayEvent::Kind::Expose:
             layout_changed();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -10,6 +11,7 @@
 #include "platform/core/rect.h"
 #include "platform/core/scale.h"
 #include "platform/display/display.h"
+#include "platform/forms/button_holds.h"
 #include "platform/forms/environment.h"
 #include "platform/forms/form_host.h"
 #include "platform/forms/placed.h"
@@ -116,6 +118,9 @@ public:
     // The pointer moved over the window, to (x, y) in its client pixels,
     // whatever control is under it: for a form that follows the pointer.
     virtual void on_pointer_moved(int /*x*/, int /*y*/) {}
+    // A mouse button went down at (x, y), and the control under it (or the
+    // one that holds the mouse) has had its MouseDown.
+    virtual void on_pointer_pressed(int /*button*/, int /*x*/, int /*y*/) {}
 
     // Whether the window is on the screen.
     bool shown() const { return shown_; }
@@ -172,6 +177,8 @@ private:
     void image_drawn(Control* c, Rect r) override;
     void layout_changed() override;
     void repaint_control(Control* c) override;
+    ButtonHolds& button_holds(const std::string& name) override { return holds_[name]; }
+    int key_device() const override { return key_device_; }
 
     // The window's outer place and size on the screen (see Placed).
     Rect place() const override { return outer_; }
@@ -214,6 +221,9 @@ private:
     // all buttons are released, wherever the pointer is.
     Control* capture_ = nullptr;
     int buttons_held_ = 0;
+    // The presses held on each control array's buttons, by the array's name.
+    std::map<std::string, ButtonHolds> holds_;
+    int key_device_ = 0;  // while KeyDown or KeyUp is raised
     std::vector<OverlayShape> overlay_;
     bool overlay_changed_ = false;
     Bitmap shown_with_overlay_;

@@ -36,7 +36,29 @@ void Runtime::handle(Form& form, const DisplayEvent& e) {
         }
         return;
     }
+    // The window keys act on the first form's window, from any window:
+    // another form's keys are the first form's too.
+    if (e.kind == DisplayEvent::Kind::KeyDown && window_key(first_ ? *first_ : form, e.key)) return;
     form.dispatch(e);
+}
+
+bool Runtime::window_key(Form& form, int key) {
+    switch (key) {
+        case kKeyF12:
+            if (!take_picture_ || !form.shown()) return false;
+            take_picture_(form.frame_);
+            return true;
+        case kKeyF11:
+            display().set_fullscreen(!display().fullscreen());
+            return true;
+        case kKeyEscape:
+            // Escape leaves the full screen first; then it is the form's.
+            if (!display().fullscreen()) return false;
+            display().set_fullscreen(false);
+            return true;
+        default:
+            return false;
+    }
 }
 
 bool Runtime::handle_others() {

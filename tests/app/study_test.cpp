@@ -93,6 +93,31 @@ TEST(StudyTime, WhilePausedEachPressIsOneTick) {
     EXPECT_EQ(p.title(), kCaption + " — paused");
 }
 
+// With arrows held together, paused: every press is one tick the way of
+// the latest press, and letting go of one (which hands the direction back
+// to an arrow still held) is no press and moves nothing. A click on the
+// arrow that is already the latest is a press too.
+TEST(StudyTime, WhilePausedOnlyPressesStepAmongHeldArrows) {
+    Program p;
+    p.key(platform::kKeySpace);
+    p.key_down(platform::kKeyRight);
+    EXPECT_EQ(p.s().BoxX, 159);
+    p.key_down(platform::kKeyUp);
+    EXPECT_EQ(p.s().BoxY, 66) << "the latest press goes up";
+    p.key_up(platform::kKeyUp);
+    EXPECT_EQ(p.s().StepX, 1) << "the direction falls back to the arrow still held";
+    EXPECT_EQ(p.s().BoxX, 159) << "a release is no step";
+    EXPECT_EQ(p.s().BoxY, 66);
+    p.press(p.form->btnGo[2]);
+    EXPECT_EQ(p.s().BoxX, 163) << "a click on the arrow the key holds is a press";
+    p.release(p.form->btnGo[2]);
+    p.key_up(platform::kKeyRight);
+    EXPECT_EQ(p.s().BoxX, 163);
+    for (int i = 0; i < 5; ++i) p.tick();
+    EXPECT_EQ(p.s().BoxX, 163);
+    EXPECT_EQ(p.s().BoxY, 66);
+}
+
 // "." while the tick runs stops it first and then steps once.
 TEST(StudyTime, APeriodWhileRunningPausesAndSteps) {
     Program p;
