@@ -44,11 +44,16 @@ public:
     std::function<void(int key, int shift)> OnKeyDown;
     std::function<void(int key, int shift)> OnKeyUp;
     std::function<void(int x, int y)> OnPointerMoved;
+    // The window went off the screen, by S or by the window manager.
+    std::function<void()> OnHidden;
 
 private:
     void on_key_down(int key, int shift) override;
     void on_key_up(int key, int shift) override;
     void on_pointer_moved(int x, int y) override;
+    void on_hidden() override {
+        if (OnHidden) OnHidden();
+    }
     // Places panel `i` at (x, y): `caption`, and below it `picture`
     // magnified, `inset` further in (a sprite image lies where it was drawn
     // in the box). An empty picture hides the panel.

@@ -106,10 +106,7 @@ void Study::show_in_title() {
 
 void Study::toggle_stages() {
     if (stages_ && stages_->shown()) {
-        stages_->Hide();
-        watch_compositions();
-        view_pixel_.reset();
-        show_overlay();
+        stages_->Hide();  // stages_hidden() follows
         return;
     }
     if (!stages_) {
@@ -117,6 +114,7 @@ void Study::toggle_stages() {
         // Its keys are the main window's.
         stages_->OnKeyDown = [this](int key, int shift) { form_.on_key_down(key, shift); };
         stages_->OnKeyUp = [this](int key, int shift) { form_.on_key_up(key, shift); };
+        stages_->OnHidden = [this] { stages_hidden(); };
         stages_->OnPointerMoved = [this](int x, int y) {
             stages_pixel_ = stages_->BoxPixelAt(x, y);
             tell_pixels();
@@ -128,6 +126,15 @@ void Study::toggle_stages() {
     watch_compositions();
     // The box drawn again, as it is: the stages of what the view shows.
     form_.DrawVimo();
+}
+
+// Hidden by S or by the window manager: the study stops following the
+// compositions for it, and the view's story goes.
+void Study::stages_hidden() {
+    watch_compositions();
+    stages_pixel_.reset();
+    view_pixel_.reset();
+    show_overlay();
 }
 
 void Study::watch_compositions() {

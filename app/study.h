@@ -71,6 +71,7 @@ private:
     void set_slowness(int slowness);
     void show_in_title();
     void toggle_stages();
+    void stages_hidden();
     void magnify(int factor);
     void show_stages();
     void toggle_method();

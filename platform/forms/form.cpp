@@ -203,6 +203,7 @@ void Form::load() {
 }
 
 void Form::mark_hidden() {
+    const bool was_shown = shown_;
     shown_ = false;
     frame_ = Bitmap();
     dirty_.clear();
@@ -210,6 +211,7 @@ void Form::mark_hidden() {
     image_dirty_.clear();
     capture_ = nullptr;
     buttons_held_ = 0;
+    if (was_shown) on_hidden();
 }
 
 void Form::mark_shown() {

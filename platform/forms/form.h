@@ -118,6 +118,8 @@ public:
     // The pointer moved over the window, to (x, y) in its client pixels,
     // whatever control is under it: for a form that follows the pointer.
     virtual void on_pointer_moved(int /*x*/, int /*y*/) {}
+    // The window went off the screen (Hide, or closing another form's window).
+    virtual void on_hidden() {}
     // A mouse button went down at (x, y), and the control under it (or the
     // one that holds the mouse) has had its MouseDown.
     virtual void on_pointer_pressed(int /*button*/, int /*x*/, int /*y*/) {}

@@ -188,6 +188,26 @@ TEST(Stages, DigitsMagnifyByWholeFactors) {
     }
 }
 
+// Closed by the window manager, the stages window is hidden as by S: the
+// story over the view goes, and S shows it again.
+TEST(Stages, ClosingTheStagesWindowHidesItAsSDoes) {
+    Program p, plain;
+    p.key(platform::kKeyS);
+    const platform::Rect view = p.form->picGameWindow.client_rect();
+    p.display.move_pointer(view.x + 155 + 20, view.y + 70 + 5);
+    p.pump();
+    ASSERT_FALSE(p.form->Overlay().empty());
+    p.stages_display().close();
+    p.pump();
+    EXPECT_FALSE(p.stages_display().shown());
+    EXPECT_FALSE(p.runtime.closed()) << "the program goes on";
+    EXPECT_TRUE(p.form->Overlay().empty()) << "the story over the view went with it";
+    EXPECT_EQ(test_support::difference(p.display.screen(), plain.display.screen()), "");
+    p.key(platform::kKeyS);
+    EXPECT_TRUE(p.stages_display().shown());
+    p.expect_mask_method_stages();
+}
+
 // Keys pressed in the stages window are the main window's.
 TEST(Stages, KeysInTheStagesWindowWorkTheMainWindow) {
     Program p;
