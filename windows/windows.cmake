@@ -50,21 +50,17 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_FILE_NAME sprite-demo-${PROJECT_VERSION}-windows-x64)
 set(CPACK_PACKAGE_INSTALL_DIRECTORY "Sprite demo")
-set(CPACK_PACKAGE_EXECUTABLES sprite-demo "Sprite demo")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_GENERATOR ZIP NSIS)
-set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
-# The installer: per user, into the user's own programs folder, without
-# administrator rights; a Start-menu entry with the icon, and an uninstaller
-# listed among the user's programs.
+# The program's files are stripped of their symbols.
+set(CPACK_STRIP_FILES ON)
+# The installer, from the program's own template (windows/NSIS.template.in):
+# per user, into the user's own programs folder, without administrator
+# rights; a Start-menu entry with the icon, and an uninstaller listed among
+# the user's programs.
 set(CPACK_NSIS_PACKAGE_NAME "Sprite demo")
 set(CPACK_NSIS_DISPLAY_NAME "Sprite demo ${PROJECT_VERSION}")
 set(CPACK_NSIS_MUI_ICON ${SPRITE_DEMO_ICO})
 set(CPACK_NSIS_MUI_UNIICON ${SPRITE_DEMO_ICO})
-set(CPACK_NSIS_INSTALLED_ICON_NAME sprite-demo.exe)
-set(CPACK_NSIS_EXECUTABLES_DIRECTORY .)
-set(CPACK_NSIS_INSTALL_ROOT "$LOCALAPPDATA\\\\Programs")
-set(CPACK_NSIS_DEFINES "RequestExecutionLevel user")
-set(CPACK_NSIS_ENABLE_UNINSTALL_BEFORE_INSTALL ON)
-set(CPACK_NSIS_MODIFY_PATH OFF)
+set(CPACK_MODULE_PATH ${PROJECT_SOURCE_DIR}/windows)
 include(CPack)

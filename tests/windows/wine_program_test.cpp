@@ -1,0 +1,220 @@
+// The Windows program (build-windows/, made by tools/windows.sh) in a real
+// window under Wine on a private X server, beside the Linux program: started
+// from a folder of its own as a Windows user has it, pressed with real mouse
+// and key events, read back from screenshots; and its installer, run
+// silently into the Wine prefix. WINEPREFIX names the prefix to use.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+#include "tests/e2e/program_fixture.h"
+
+namespace {
+
+using namespace e2e;
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+using test_support::eventually;
+using test_support::screenshot;
+
+const std::string kWindowsBuild = SPRITE_DEMO_WINDOWS_BUILD;
+
+// The Windows program as the zip lays it out: the .exe with its bitmaps and
+// its caption face beside it.
+class WindowsFolder {
+public:
+    WindowsFolder() {
+        for (const char* name : {"sprite-demo.exe", "caption-face.ttf", "world.bmp", "ship01.bmp"})
+            fs::copy_file(kWindowsBuild + "/" + name, folder_.file(name));
+    }
+    const test_support::TempFolder& folder() const { return folder_; }
+    std::string program() const { return folder_.file("sprite-demo.exe"); }
+
+private:
+    test_support::TempFolder folder_;
+};
+
+const test_support::Environment kWine = {{"LC_ALL", "C.UTF-8"}, {"WINEDEBUG", "-all"}};
+
+// The whole client area of a window on the screen now.
+platform::Bitmap client_area(test_support::WindowId window) {
+    const auto g = test_support::window_geometry(window);
+    return crop(screenshot(), g, {0, 0, g.width, g.height});
+}
+
+class WineProgram : public test_support::XvfbTest {
+protected:
+    void SetUp() override {
+        if (!std::getenv("WINEPREFIX")) GTEST_SKIP() << "WINEPREFIX names no Wine prefix (tools/windows.sh sets it)";
+        world = platform::read_bitmap_file(kBuildDir + "/world.bmp");
+        ship = platform::read_bitmap_file(kBuildDir + "/ship01.bmp");
+    }
+    platform::Bitmap world;
+    platform::Bitmap ship;
+};
+
+// The window of a program under Wine, started with `argv` after "wine".
+struct WineWindow {
+    explicit WineWindow(const std::vector<std::string>& argv, const std::string& title = kTitle)
+        : process(with_wine(argv), kWine) {
+        window = test_support::wait_for_window(title, 30s);
+    }
+    static std::vector<std::string> with_wine(std::vector<std::string> argv) {
+        argv.insert(argv.begin(), "wine");
+        return argv;
+    }
+    test_support::Program process;
+    std::optional<test_support::WindowId> window;
+};
+
+TEST_F(WineProgram, TheStartUpWindowIsTheLinuxProgramsPixelForPixel) {
+    platform::Bitmap linux_window;
+    {
+        ProgramFolder f;
+        f.use_sample_bitmaps();
+        RunningProgram p(f);
+        ASSERT_TRUE(p.has_window()) << p.process().err();
+        const platform::Bitmap want = expected_view(world, ship, 337, 294, 155, 70);
+        ASSERT_TRUE(eventually([&] { return differences(crop(screenshot(), p.geometry(), kView), want) == 0; }));
+        linux_window = client_area(p.window());
+    }
+    WindowsFolder w;
+    WineWindow p({w.program()});
+    ASSERT_TRUE(p.window) << p.process.err();
+    const auto g = test_support::window_geometry(*p.window);
+    EXPECT_EQ(g.width, linux_window.width());
+    EXPECT_EQ(g.height, linux_window.height());
+    // Captions included: the arrows' faces are the same pixels.
+    EXPECT_TRUE(eventually([&] {
+        const platform::Bitmap now = client_area(*p.window);
+        return now.width() == linux_window.width() && now.height() == linux_window.height() &&
+               differences(now, linux_window) == 0;
+    }, 10s)) << "the Windows program's window differs from the Linux program's";
+}
+
+TEST_F(WineProgram, AHeldRightArrowMovesTheSpriteFourPixelsATickThenScrolls) {
+    WindowsFolder w;
+    WineWindow p({w.program()});
+    ASSERT_TRUE(p.window) << p.process.err();
+    const auto view_now = [&] { return crop(screenshot(), test_support::window_geometry(*p.window), kView); };
+    ASSERT_TRUE(eventually([&] { return differences(view_now(), expected_view(world, ship, 337, 294, 155, 70)) == 0; },
+                           10s));
+    const auto g = test_support::window_geometry(*p.window);
+    test_support::mouse_move(g.x + 96 + 16, g.y + 252 + 16);
+    // Every view seen while the arrow is held is the world at a 4-pixel step
+    // with the box at a 4-pixel step, and it ends scrolled.
+    test_support::mouse_down(1);
+    std::optional<std::pair<int, int>> last;
+    int seen = 0;
+    const auto until = std::chrono::steady_clock::now() + 4s;
+    while (std::chrono::steady_clock::now() < until) {
+        const auto found = find_box_and_offset(view_now(), world, ship);
+        ASSERT_TRUE(found) << "a view that is no 4-pixel step of the sprite or the world";
+        if (last) {
+            EXPECT_GE(found->first, last->first) << "the box never moves back";
+            EXPECT_GE(found->second, last->second) << "the world never scrolls back";
+        }
+        last = found;
+        ++seen;
+    }
+    test_support::mouse_up(1);
+    ASSERT_TRUE(last);
+    EXPECT_GT(seen, 3);
+    EXPECT_EQ(last->first, 307) << "the box stops at the last place that fits";
+    EXPECT_GT(last->second, 337) << "the world scrolled";
+    // Released, nothing moves any more.
+    std::this_thread::sleep_for(300ms);
+    const platform::Bitmap after = view_now();
+    std::this_thread::sleep_for(360ms);
+    EXPECT_EQ(differences(view_now(), after), 0);
+    test_support::key_tap("Escape");
+    const auto ended = p.process.wait(10s);
+    EXPECT_EQ(ended.exit_code, 0) << ended.err;
+}
+
+TEST_F(WineProgram, ABrokenWorldSaysItsOneLineInAMessageBoxAndOnStandardError) {
+    WindowsFolder w;
+    fs::remove(w.folder().file("world.bmp"));
+    w.folder().write("world.bmp", {'n', 'o', 't', ' ', 'a', ' ', 'b', 'i', 't', 'm', 'a', 'p'});
+    WineWindow p({w.program()}, "sprite-demo");
+    ASSERT_TRUE(p.window) << "no message box: " << p.process.err();
+    EXPECT_TRUE(test_support::find_windows(kTitle).empty()) << "the program's window was shown";
+    const std::string err = p.process.err();
+    EXPECT_NE(err.find("world.bmp\": it is not a bitmap file (it does not begin with \"BM\")"), std::string::npos) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    // The box's button closes it, and the program ends with the failure's
+    // status.
+    const auto g = test_support::window_geometry(*p.window);
+    test_support::mouse_move(g.x + g.width / 2, g.y + g.height / 2);
+    test_support::key_tap("Return");
+    const auto ended = p.process.wait(10s);
+    EXPECT_EQ(ended.exit_code, 1) << ended.err;
+}
+
+// The path of the program that a shell link (.lnk) starts: the local base
+// path of its link information, a whole Windows path ("C:\\...\\x.exe") in
+// the system's code page, where the list of items before it holds the
+// path's parts one by one.
+std::string link_target(const std::string& bytes) {
+    for (std::size_t at = bytes.find(":\\"); at != std::string::npos; at = bytes.find(":\\", at + 1)) {
+        const std::size_t end = bytes.find(".exe", at);
+        if (at == 0 || end == std::string::npos) break;
+        const std::string path = bytes.substr(at - 1, end + 4 - (at - 1));
+        if (std::isalpha(static_cast<unsigned char>(path[0])) &&
+            std::all_of(path.begin(), path.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x20; }))
+            return path;
+    }
+    return {};
+}
+
+TEST_F(WineProgram, TheInstallerInstallsSilentlyAndItsStartMenuEntryStartsTheProgram) {
+    std::optional<fs::path> installer;
+    for (const auto& entry : fs::directory_iterator(kWindowsBuild))
+        if (entry.path().filename().string().ends_with("-windows-x64.exe")) installer = entry.path();
+    ASSERT_TRUE(installer) << "no installer in " << kWindowsBuild << " (cpack -G NSIS makes it)";
+    const auto installed = test_support::run_program({"wine", installer->string(), "/S"}, kWine, 120s);
+    ASSERT_EQ(installed.exit_code, 0) << installed.err;
+
+    // The Start-menu entry of the user who installed it, with no
+    // administrator's rights.
+    const fs::path users = fs::path(std::getenv("WINEPREFIX")) / "drive_c" / "users";
+    std::optional<fs::path> shortcut;
+    for (const auto& entry : fs::recursive_directory_iterator(users))
+        if (entry.path().filename() == "Sprite demo.lnk" &&
+            entry.path().string().find("Start Menu") != std::string::npos)
+            shortcut = entry.path();
+    ASSERT_TRUE(shortcut) << "no Start-menu entry under " << users;
+    std::ifstream in(*shortcut, std::ios::binary);
+    const std::string target = link_target({std::istreambuf_iterator<char>(in), {}});
+    ASSERT_FALSE(target.empty()) << "the entry names no program";
+    EXPECT_NE(target.find("AppData\\Local\\Programs"), std::string::npos)
+        << target << " is not in the user's own programs folder";
+
+    WineWindow p({target});
+    ASSERT_TRUE(p.window) << "the installed program showed no window: " << p.process.err();
+    const platform::Bitmap want = expected_view(world, ship, 337, 294, 155, 70);
+    EXPECT_TRUE(eventually([&] {
+        return differences(crop(screenshot(), test_support::window_geometry(*p.window), kView), want) == 0;
+    }, 10s)) << "the installed program does not show its world and sprite";
+    test_support::key_tap("Escape");
+    EXPECT_EQ(p.process.wait(10s).exit_code, 0);
+
+    // The uninstaller, which the entry's folder holds, takes the program, its
+    // folder and its entry away again (it runs on from a copy of itself, so
+    // its own ending says nothing).
+    const std::string folder = target.substr(0, target.rfind('\\'));
+    const auto uninstalled = test_support::run_program({"wine", folder + "\\Uninstall.exe", "/S"}, kWine, 60s);
+    EXPECT_EQ(uninstalled.exit_code, 0) << uninstalled.err;
+    EXPECT_TRUE(eventually([&] { return !fs::exists(*shortcut); }, 20s)) << "the Start-menu entry stayed";
+    const auto unix_folder = test_support::run_checked({"winepath", "-u", folder});
+    EXPECT_TRUE(eventually([&] { return !fs::exists(unix_folder.substr(0, unix_folder.find('\n'))); }, 20s))
+        << "the program's folder stayed";
+}
+
+}  // namespace
