@@ -33,6 +33,7 @@ LAYERS = {
     # sample bitmaps, which stand outside the layers they exercise.
     "tests/support": (["tests/support"], ["raster"]),
     "tests/e2e": (["tests/e2e"], ["form", "tests/support"]),
+    "tests/windows": (["tests/windows"], ["tests/e2e"]),
     "tests/web": (["tests/web"], ["form"]),
     "tests/assets": (["tests/assets"], ["tests/support"]),
     # The installed program and its package, tested from outside.
@@ -53,6 +54,7 @@ MISSPELLED = [(re.compile(r"<SDL2/"), "SDL's headers are included as <SDL.h> and
 # for the program.
 INTERNAL = {
     "platform/raster/gdi_surface.h": ["platform/raster", "platform/forms"],
+    "platform/raster/pixel_memory.h": ["platform/raster"],
 }
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"][^>"]+[>"])')

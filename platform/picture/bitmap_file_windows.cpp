@@ -3,8 +3,8 @@
 
 #include "platform/picture/bitmap_file.h"
 #include "platform/picture/bmp_header.h"
-// Last: its RGB macro would hide the colour function.
-#define NOMINMAX
+// Last: its RGB macro would hide the colour function. (MinGW's C++ library
+// defines NOMINMAX, so std::min stays.)
 #include <windows.h>
 
 // A bitmap file on Windows: opened by its wide name, mapped through

@@ -1,12 +1,9 @@
+#include "platform/raster/pixel_memory.h"
+
 #include <sys/mman.h>
 
 #include <cstdlib>
 #include <new>
-
-#include "platform/raster/bitmap.h"
-
-// Pixel memory on Linux (and in the browser): large bitmaps in transparent
-// huge pages where the system has them.
 
 namespace platform {
 

@@ -1,6 +1,6 @@
-#include <new>
+#include "platform/raster/pixel_memory.h"
 
-#include "platform/raster/bitmap.h"
+#include <new>
 
 // Pixel memory on Windows: the ordinary heap for every size. Large pages
 // there need a privilege that a desktop program does not hold.
