@@ -8,10 +8,11 @@
 # private Xvfb, which it stops at the end. It leaves in build-windows/ the
 # program as Windows users get it: the zip (sprite-demo-<version>-windows-x64.zip)
 # and the installer (sprite-demo-<version>-windows-x64.exe). Any failure
-# ends it with a non-zero status.
+# ends it with a non-zero status. JOBS limits the parallel jobs (default: nproc).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-jobs=$(nproc)
+jobs=${JOBS:-$(nproc)}
+export JOBS=$jobs
 
 tools/install-deps.sh windows
 prefix=$(tools/windows-deps.sh | tail -n 1)
@@ -41,8 +42,14 @@ start=$SECONDS
 wineboot --init >/dev/null 2>&1
 echo "windows.sh: a fresh Wine prefix in $((SECONDS - start)) s"
 
+# CMake keeps what pkg-config and find_package found: a build folder
+# configured against another build of the libraries starts afresh.
+if [ "$(cat build-windows/.windows-deps-prefix 2>/dev/null)" != "$prefix" ]; then
+  rm -f build-windows/CMakeCache.txt
+fi
 cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE="$PWD/windows/toolchain.cmake" -DWINDOWS_DEPS_PREFIX="$prefix" \
   -DCMAKE_BUILD_TYPE=Release -DSPRITE_DEMO_BENCH=OFF >/dev/null
+echo "$prefix" >build-windows/.windows-deps-prefix
 cmake --build build-windows -j"$jobs"
 ctest --test-dir build-windows --output-on-failure -j"$jobs" --timeout 120
 

@@ -157,6 +157,21 @@ TEST_F(WineProgram, ABrokenWorldSaysItsOneLineInAMessageBoxAndOnStandardError) {
     EXPECT_EQ(ended.exit_code, 1) << ended.err;
 }
 
+// A file name in any script reaches the program whole, from the wide
+// command line to the wide file functions.
+TEST_F(WineProgram, AWorldNamedInChineseOnTheCommandLineIsRead) {
+    WindowsFolder w;
+    fs::rename(w.folder().file("world.bmp"), w.folder().file("世界 地圖.bmp"));
+    WineWindow p({w.program(), "--world", w.folder().file("世界 地圖.bmp")});
+    ASSERT_TRUE(p.window) << p.process.err();
+    const platform::Bitmap want = expected_view(world, ship, 337, 294, 155, 70);
+    EXPECT_TRUE(eventually([&] {
+        return differences(crop(screenshot(), test_support::window_geometry(*p.window), kView), want) == 0;
+    }, 10s)) << "the view does not show the world read from the Chinese name";
+    test_support::key_tap("Escape");
+    EXPECT_EQ(p.process.wait(10s).exit_code, 0);
+}
+
 // The path of the program that a shell link (.lnk) starts: the local base
 // path of its link information, a whole Windows path ("C:\\...\\x.exe") in
 // the system's code page, where the list of items before it holds the
