@@ -55,6 +55,15 @@ protected:
         world = platform::read_bitmap_file(kBuildDir + "/world.bmp");
         ship = platform::read_bitmap_file(kBuildDir + "/ship01.bmp");
     }
+    // The view as the screen shows it now.
+    platform::Bitmap view_now(test_support::WindowId window) const {
+        return crop(screenshot(), test_support::window_geometry(window), kView);
+    }
+    // Waits until the view shows the sample world and sprite as they start.
+    bool shows_the_start(test_support::WindowId window) const {
+        const platform::Bitmap want = expected_view(world, ship, 337, 294, 155, 70);
+        return eventually([&] { return differences(view_now(window), want) == 0; }, 10s);
+    }
     platform::Bitmap world;
     platform::Bitmap ship;
 };
@@ -80,8 +89,7 @@ TEST_F(WineProgram, TheStartUpWindowIsTheLinuxProgramsPixelForPixel) {
         f.use_sample_bitmaps();
         RunningProgram p(f);
         ASSERT_TRUE(p.has_window()) << p.process().err();
-        const platform::Bitmap want = expected_view(world, ship, 337, 294, 155, 70);
-        ASSERT_TRUE(eventually([&] { return differences(crop(screenshot(), p.geometry(), kView), want) == 0; }));
+        ASSERT_TRUE(shows_the_start(p.window()));
         linux_window = client_area(p.window());
     }
     WindowsFolder w;
@@ -102,9 +110,7 @@ TEST_F(WineProgram, AHeldRightArrowMovesTheSpriteFourPixelsATickThenScrolls) {
     WindowsFolder w;
     WineWindow p({w.program()});
     ASSERT_TRUE(p.window) << p.process.err();
-    const auto view_now = [&] { return crop(screenshot(), test_support::window_geometry(*p.window), kView); };
-    ASSERT_TRUE(eventually([&] { return differences(view_now(), expected_view(world, ship, 337, 294, 155, 70)) == 0; },
-                           10s));
+    ASSERT_TRUE(shows_the_start(*p.window));
     const auto g = test_support::window_geometry(*p.window);
     test_support::mouse_move(g.x + 96 + 16, g.y + 252 + 16);
     // Every view seen while the arrow is held is the world at a 4-pixel step
@@ -114,7 +120,7 @@ TEST_F(WineProgram, AHeldRightArrowMovesTheSpriteFourPixelsATickThenScrolls) {
     int seen = 0;
     const auto until = std::chrono::steady_clock::now() + 4s;
     while (std::chrono::steady_clock::now() < until) {
-        const auto found = find_box_and_offset(view_now(), world, ship);
+        const auto found = find_box_and_offset(view_now(*p.window), world, ship);
         ASSERT_TRUE(found) << "a view that is no 4-pixel step of the sprite or the world";
         if (last) {
             EXPECT_GE(found->first, last->first) << "the box never moves back";
@@ -130,9 +136,9 @@ TEST_F(WineProgram, AHeldRightArrowMovesTheSpriteFourPixelsATickThenScrolls) {
     EXPECT_GT(last->second, 337) << "the world scrolled";
     // Released, nothing moves any more.
     std::this_thread::sleep_for(300ms);
-    const platform::Bitmap after = view_now();
+    const platform::Bitmap after = view_now(*p.window);
     std::this_thread::sleep_for(360ms);
-    EXPECT_EQ(differences(view_now(), after), 0);
+    EXPECT_EQ(differences(view_now(*p.window), after), 0);
     test_support::key_tap("Escape");
     const auto ended = p.process.wait(10s);
     EXPECT_EQ(ended.exit_code, 0) << ended.err;
@@ -164,10 +170,7 @@ TEST_F(WineProgram, AWorldNamedInChineseOnTheCommandLineIsRead) {
     fs::rename(w.folder().file("world.bmp"), w.folder().file("世界 地圖.bmp"));
     WineWindow p({w.program(), "--world", w.folder().file("世界 地圖.bmp")});
     ASSERT_TRUE(p.window) << p.process.err();
-    const platform::Bitmap want = expected_view(world, ship, 337, 294, 155, 70);
-    EXPECT_TRUE(eventually([&] {
-        return differences(crop(screenshot(), test_support::window_geometry(*p.window), kView), want) == 0;
-    }, 10s)) << "the view does not show the world read from the Chinese name";
+    EXPECT_TRUE(shows_the_start(*p.window)) << "the view does not show the world read from the Chinese name";
     test_support::key_tap("Escape");
     EXPECT_EQ(p.process.wait(10s).exit_code, 0);
 }
@@ -213,10 +216,7 @@ TEST_F(WineProgram, TheInstallerInstallsSilentlyAndItsStartMenuEntryStartsThePro
 
     WineWindow p({target});
     ASSERT_TRUE(p.window) << "the installed program showed no window: " << p.process.err();
-    const platform::Bitmap want = expected_view(world, ship, 337, 294, 155, 70);
-    EXPECT_TRUE(eventually([&] {
-        return differences(crop(screenshot(), test_support::window_geometry(*p.window), kView), want) == 0;
-    }, 10s)) << "the installed program does not show its world and sprite";
+    EXPECT_TRUE(shows_the_start(*p.window)) << "the installed program does not show its world and sprite";
     test_support::key_tap("Escape");
     EXPECT_EQ(p.process.wait(10s).exit_code, 0);
 
