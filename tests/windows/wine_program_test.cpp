@@ -64,6 +64,22 @@ protected:
         const platform::Bitmap want = expected_view(world, ship, 337, 294, 155, 70);
         return eventually([&] { return differences(view_now(window), want) == 0; }, 10s);
     }
+    // The Linux program's client area as it starts; empty, with the failure
+    // added, when it shows none.
+    platform::Bitmap linux_start_window() const {
+        ProgramFolder f;
+        f.use_sample_bitmaps();
+        RunningProgram p(f);
+        if (!p.has_window()) {
+            ADD_FAILURE() << "the Linux program showed no window: " << p.process().err();
+            return {};
+        }
+        if (!shows_the_start(p.window())) {
+            ADD_FAILURE() << "the Linux program's view never showed the start";
+            return {};
+        }
+        return client_area(p.window());
+    }
     platform::Bitmap world;
     platform::Bitmap ship;
 };
@@ -78,20 +94,21 @@ struct WineWindow {
         argv.insert(argv.begin(), "wine");
         return argv;
     }
+    // Escape, with the pointer over the window. Returns how the program
+    // ended (Wine waits 2 s for a window manager to take the window away).
+    test_support::ProgramResult close_with_escape() {
+        const auto g = test_support::window_geometry(*window);
+        test_support::mouse_move(g.x + g.width / 2, g.y + 8);
+        test_support::key_tap("Escape");
+        return process.wait(10s);
+    }
     test_support::Program process;
     std::optional<test_support::WindowId> window;
 };
 
 TEST_F(WineProgram, TheStartUpWindowIsTheLinuxProgramsPixelForPixel) {
-    platform::Bitmap linux_window;
-    {
-        ProgramFolder f;
-        f.use_sample_bitmaps();
-        RunningProgram p(f);
-        ASSERT_TRUE(p.has_window()) << p.process().err();
-        ASSERT_TRUE(shows_the_start(p.window()));
-        linux_window = client_area(p.window());
-    }
+    const platform::Bitmap linux_window = linux_start_window();
+    ASSERT_GT(linux_window.width(), 0);
     WindowsFolder w;
     WineWindow p({w.program()});
     ASSERT_TRUE(p.window) << p.process.err();
@@ -104,6 +121,41 @@ TEST_F(WineProgram, TheStartUpWindowIsTheLinuxProgramsPixelForPixel) {
         return now.width() == linux_window.width() && now.height() == linux_window.height() &&
                differences(now, linux_window) == 0;
     }, 10s)) << "the Windows program's window differs from the Linux program's";
+}
+
+// The desktop's density set in the prefix, as Windows' display settings
+// set it, for as long as it lives.
+class DesktopDensity {
+public:
+    explicit DesktopDensity(int dpi) {
+        test_support::run_checked({"wine", "reg", "add", kKey, "/v", "LogPixels", "/t", "REG_DWORD", "/d",
+                                   std::to_string(dpi), "/f"}, 30s);
+    }
+    ~DesktopDensity() { test_support::run_program({"wine", "reg", "delete", kKey, "/v", "LogPixels", "/f"}, kWine, 30s); }
+    DesktopDensity(const DesktopDensity&) = delete;
+    DesktopDensity& operator=(const DesktopDensity&) = delete;
+
+private:
+    static constexpr const char* kKey = "HKCU\\Control Panel\\Desktop";
+};
+
+// At 192 dpi the scale is 2, by the rule that X's density follows: each of
+// the window's pixels is a block of 2 x 2 on the screen.
+TEST_F(WineProgram, OnADesktopOfTwiceTheDensityEachPixelIsATwoByTwoBlock) {
+    const platform::Bitmap linux_window = linux_start_window();
+    ASSERT_GT(linux_window.width(), 0);
+    const DesktopDensity density(192);
+    WindowsFolder w;
+    WineWindow p({w.program()});
+    ASSERT_TRUE(p.window) << p.process.err();
+    const auto g = test_support::window_geometry(*p.window);
+    ASSERT_EQ(g.width, 2 * linux_window.width());
+    ASSERT_EQ(g.height, 2 * linux_window.height());
+    platform::Bitmap doubled(g.width, g.height);
+    for (int y = 0; y < g.height; ++y)
+        for (int x = 0; x < g.width; ++x) doubled.set_pixel(x, y, linux_window.pixel(x / 2, y / 2));
+    EXPECT_TRUE(eventually([&] { return differences(client_area(*p.window), doubled) == 0; }, 10s))
+        << "the window is not the Linux program's window with each pixel doubled";
 }
 
 TEST_F(WineProgram, AHeldRightArrowMovesTheSpriteFourPixelsATickThenScrolls) {
@@ -139,8 +191,7 @@ TEST_F(WineProgram, AHeldRightArrowMovesTheSpriteFourPixelsATickThenScrolls) {
     const platform::Bitmap after = view_now(*p.window);
     std::this_thread::sleep_for(360ms);
     EXPECT_EQ(differences(view_now(*p.window), after), 0);
-    test_support::key_tap("Escape");
-    const auto ended = p.process.wait(10s);
+    const auto ended = p.close_with_escape();
     EXPECT_EQ(ended.exit_code, 0) << ended.err;
 }
 
@@ -171,8 +222,7 @@ TEST_F(WineProgram, AWorldNamedInChineseOnTheCommandLineIsRead) {
     WineWindow p({w.program(), "--world", w.folder().file("世界 地圖.bmp")});
     ASSERT_TRUE(p.window) << p.process.err();
     EXPECT_TRUE(shows_the_start(*p.window)) << "the view does not show the world read from the Chinese name";
-    test_support::key_tap("Escape");
-    EXPECT_EQ(p.process.wait(10s).exit_code, 0);
+    EXPECT_EQ(p.close_with_escape().exit_code, 0);
 }
 
 // The path of the program that a shell link (.lnk) starts: the local base
@@ -217,8 +267,7 @@ TEST_F(WineProgram, TheInstallerInstallsSilentlyAndItsStartMenuEntryStartsThePro
     WineWindow p({target});
     ASSERT_TRUE(p.window) << "the installed program showed no window: " << p.process.err();
     EXPECT_TRUE(shows_the_start(*p.window)) << "the installed program does not show its world and sprite";
-    test_support::key_tap("Escape");
-    EXPECT_EQ(p.process.wait(10s).exit_code, 0);
+    EXPECT_EQ(p.close_with_escape().exit_code, 0);
 
     // The uninstaller, which the entry's folder holds, takes the program, its
     // folder and its entry away again (it runs on from a copy of itself, so
