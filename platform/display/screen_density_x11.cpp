@@ -1,7 +1,5 @@
 #include "platform/display/screen_density.h"
 
-// The screen's density as X tells it.
-
 #include <X11/Xlib.h>
 #include <X11/Xresource.h>
 
@@ -9,6 +7,8 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+
+// The screen's density as X tells it.
 
 namespace platform {
 

@@ -3,8 +3,6 @@
 #include <windows.h>
 
 #include <csignal>
-#include <cstdio>
-#include <cstdlib>
 
 #include "platform/display/window_system_failures.h"
 
