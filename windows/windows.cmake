@@ -22,6 +22,9 @@ set_source_files_properties(${CMAKE_BINARY_DIR}/windows/sprite-demo.rc PROPERTIE
   OBJECT_DEPENDS "${SPRITE_DEMO_ICO};${SPRITE_DEMO_MANIFEST}")
 target_sources(sprite-demo PRIVATE ${CMAKE_BINARY_DIR}/windows/sprite-demo.rc)
 add_dependencies(sprite-demo windows_icon)
+# MinGW-w64 has POSIX's localtime_r (for the window picture's name) where
+# this asks for it.
+target_compile_definitions(app_window_picture PRIVATE _POSIX_THREAD_SAFE_FUNCTIONS)
 # No console window of its own (a console it is started from gets its
 # output, see platform/display/program_start_windows.cpp).
 set_target_properties(sprite-demo PROPERTIES WIN32_EXECUTABLE ON)
