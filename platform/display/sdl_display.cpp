@@ -12,6 +12,7 @@
 
 #include "platform/core/error.h"
 #include "platform/core/pixel.h"
+#include "platform/display/native_window_system.h"
 #include "platform/display/screen_density.h"
 #include "platform/display/game_controllers.h"
 #include "platform/display/screen_fit.h"
@@ -22,37 +23,11 @@ namespace platform {
 
 namespace {
 
-bool is_set(const char* variable) {
-    const char* value = std::getenv(variable);
-    return value && *value;
-}
-
 // Whoever runs the program chose the video driver (tests choose
 // SDL_VIDEODRIVER=offscreen); then SDL's choice is not second-guessed.
 bool driver_requested() {
     const char* driver = SDL_GetHint(SDL_HINT_VIDEODRIVER);
     return driver && *driver;
-}
-
-// Left to itself, SDL falls back to a window that nobody sees (or to the
-// console) when no window system answers; a desktop program should rather
-// say that it has no display.
-void check_display_named() {
-    if (!driver_requested() && !is_set("DISPLAY") && !is_set("WAYLAND_DISPLAY"))
-        raise(ErrorNumber::DeviceUnavailable, "Cannot open the display: DISPLAY is not set");
-}
-
-[[noreturn]] void no_window_system() {
-    const char* named = std::getenv(is_set("DISPLAY") ? "DISPLAY" : "WAYLAND_DISPLAY");
-    raise(ErrorNumber::DeviceUnavailable,
-          std::string("Cannot open the display: no window system answers at ") + named);
-}
-
-void check_window_system(bool requested) {
-    const std::string driver = SDL_GetCurrentVideoDriver();
-    if (requested || driver == "x11" || driver == "wayland") return;
-    SDL_Quit();
-    no_window_system();
 }
 
 int button_of(Uint8 sdl_button) {
@@ -102,11 +77,11 @@ int key_of(SDL_Keycode sym) {
     }
 }
 
-// The scale the screen's density calls for: Xft.dpi or the screen's size in
-// millimetres on X, else the density SDL reports, else none.
+// The scale the screen's density calls for: what the window system says
+// (Xft.dpi or the screen's size in millimetres on X, the monitor's DPI on
+// Windows), else the density SDL reports, else none.
 int density_scale() {
-    if (std::string(SDL_GetCurrentVideoDriver()) == "x11")
-        if (const auto dpi = x_screen_dpi()) return scale_for_dpi(*dpi);
+    if (const auto dpi = native_screen_dpi()) return scale_for_dpi(*dpi);
     float dpi = 0;
     if (SDL_GetDisplayDPI(0, nullptr, &dpi, nullptr) == 0) return scale_for_dpi(dpi);
     return 1;
@@ -206,18 +181,11 @@ SdlDisplay::SdlDisplay(std::optional<int> scale) {
     // manager SDL focuses a new window itself, so a press made as the window
     // appears would be lost.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
-    check_display_named();
     const bool requested = driver_requested();
-    // Without a Wayland display there is nothing for SDL to try after X; its
-    // Wayland attempt would only print a complaint of libwayland's own.
-    if (!requested && !is_set("WAYLAND_DISPLAY")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        if (!requested) no_window_system();
-        raise(ErrorNumber::DeviceUnavailable, std::string("Cannot open the display: ") + SDL_GetError());
-    }
+    prepare_window_system(requested);
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) window_system_failed(requested);
     check_window_system(requested);
     follow_ending_signals();
-    if (std::string(SDL_GetCurrentVideoDriver()) == "x11") follow_x_failures();
     SDL_DisplayMode mode;
     if (SDL_GetDesktopDisplayMode(0, &mode) != 0) {
         const std::string reason = SDL_GetError();

@@ -1,15 +1,13 @@
 #include "platform/picture/png_file.h"
 
-#include <fcntl.h>
 #include <png.h>
-#include <unistd.h>
 
-#include <cerrno>
-#include <cstring>
+#include <filesystem>
 #include <vector>
 
 #include "platform/core/error.h"
 #include "platform/core/pixel.h"
+#include "platform/picture/new_file.h"
 
 namespace platform {
 
@@ -42,48 +40,16 @@ std::vector<unsigned char> png_bytes(const Bitmap& bitmap, const std::string& pa
     return bytes;
 }
 
-[[noreturn]] void failed(const std::string& path, int error) {
-    raise(ErrorNumber::PathFileAccess, "Cannot write " + path + ": " + std::strerror(error), path);
-}
-
-// Makes the file `path`, which must not exist yet; -1 when it does.
-int create_new(const std::string& path) {
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST) failed(path, errno);
-    return fd;
-}
-
-void write_all(int fd, const std::vector<unsigned char>& bytes, const std::string& path) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            const int error = errno;
-            close(fd);
-            unlink(path.c_str());
-            failed(path, error);
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    if (close(fd) != 0) {
-        const int error = errno;
-        unlink(path.c_str());
-        failed(path, error);
-    }
-}
-
 }  // namespace
 
 std::string save_new_png(const Bitmap& bitmap, const std::string& folder, const std::string& stem) {
-    const std::string first = folder + "/" + stem + ".png";
+    // The system's own separator: what Windows writes, '/' elsewhere.
+    const std::string in = folder + static_cast<char>(std::filesystem::path::preferred_separator);
+    const std::string first = in + stem + ".png";
     const std::vector<unsigned char> bytes = png_bytes(bitmap, first);
     for (int n = 1;; ++n) {
-        const std::string path = n == 1 ? first : folder + "/" + stem + "-" + std::to_string(n) + ".png";
-        const int fd = create_new(path);
-        if (fd < 0) continue;
-        write_all(fd, bytes, path);
-        return path;
+        const std::string path = n == 1 ? first : in + stem + "-" + std::to_string(n) + ".png";
+        if (write_new_file(path, bytes)) return path;
     }
 }
 

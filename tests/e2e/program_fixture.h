@@ -56,6 +56,26 @@ inline int differences(const platform::Bitmap& a, const platform::Bitmap& b) {
     return n;
 }
 
+// The box's x and the scroll offset, read from the view of the sample
+// world and ship after the right arrow was held: the offset is
+// the one reached by 4-pixel steps from the start whose world matches the
+// view's top row (the box never reaches it), and the box's x the one
+// whose whole view then matches exactly.
+inline std::optional<std::pair<int, int>> find_box_and_offset(const platform::Bitmap& view,
+                                                              const platform::Bitmap& world,
+                                                              const platform::Bitmap& ship) {
+    for (int step = 0; step < 300; ++step) {
+        const int ox = (337 + 4 * step) % world.width();
+        bool top_row_matches = true;
+        for (int x = 0; x < view.width() && top_row_matches; ++x)
+            top_row_matches = view.pixel(x, 0) == world.pixel((ox + x) % world.width(), 294);
+        if (!top_row_matches) continue;
+        for (int bx = 155; bx <= 307; bx += 4)
+            if (differences(view, expected_view(world, ship, ox, 294, bx, 70)) == 0) return std::make_pair(bx, ox);
+    }
+    return std::nullopt;
+}
+
 // The border the window manager says it put around a window
 // (_NET_FRAME_EXTENTS: left, right, top, bottom), once it has.
 struct Border {

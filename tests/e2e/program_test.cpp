@@ -22,16 +22,7 @@ protected:
     // view's top row (the box never reaches it), and the box's x the one
     // whose whole view then matches exactly.
     std::optional<std::pair<int, int>> find_box_and_offset(const platform::Bitmap& view) const {
-        for (int step = 0; step < 300; ++step) {
-            const int ox = (337 + 4 * step) % world.width();
-            bool top_row_matches = true;
-            for (int x = 0; x < view.width() && top_row_matches; ++x)
-                top_row_matches = view.pixel(x, 0) == world.pixel((ox + x) % world.width(), 294);
-            if (!top_row_matches) continue;
-            for (int bx = 155; bx <= 307; bx += 4)
-                if (differences(view, expected_view(world, ship, ox, 294, bx, 70)) == 0) return std::make_pair(bx, ox);
-        }
-        return std::nullopt;
+        return e2e::find_box_and_offset(view, world, ship);
     }
 
     // Whether the right arrow looks as it does now, raised. A press shows at
