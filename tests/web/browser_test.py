@@ -615,8 +615,10 @@ def check_full_screen(browser, server, ref, args):
     browser.evaluate("document.fullscreenElement ? document.exitFullscreen().then(() => 0) : 0")
     if not wait_in_page(browser, "!document.fullscreenElement", timeout=20):
         raise Failure("the page never left full screen")
-    label = browser.evaluate("document.getElementById('fullscreen').textContent")
-    if label != "Full screen":
+    # The button is relabelled by the fullscreenchange event, which the
+    # browser fires after fullscreenElement has already gone.
+    if not wait_in_page(browser, "document.getElementById('fullscreen').textContent === 'Full screen'", timeout=20):
+        label = browser.evaluate("document.getElementById('fullscreen').textContent")
         raise Failure(f"out of full screen, the button says {label!r}")
     # Escape out of full screen is the program's again.
     browser.key("keyDown", "Escape", 27)
