@@ -31,21 +31,28 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", platform::failure_line(program, e).c_str());
     });
     const std::string folder = platform::program_folder();
+    int ended_by = 0;
     try {
         platform::SdlDisplay display(line.options.scale);
         display.set_icon(kWindowIcon, kWindowIconSide, kWindowIconSide);
         platform::Runtime runtime(display, folder);
         frmBase form(runtime, line.options.pictures);
         runtime.run(form);
-        if (const int sig = platform::ending_signal())
-            std::fprintf(stderr, "%s: ended by SIG%s (%s)\n", program.c_str(), sigabbrev_np(sig), strsignal(sig));
-        return 0;
+        ended_by = platform::ending_signal();
+        if (ended_by)
+            std::fprintf(stderr, "%s: ended by SIG%s (%s)\n", program.c_str(), sigabbrev_np(ended_by),
+                         strsignal(ended_by));
     } catch (const platform::RuntimeError& e) {
         std::fprintf(stderr, "%s%s\n", platform::failure_line(program, e).c_str(),
                      missing_bitmap_hint(e, program, folder).c_str());
+        return 1;
     } catch (const std::bad_alloc&) {
         std::fprintf(stderr, "%s\n",
                      platform::failure_line(program, {platform::ErrorNumber::OutOfMemory, "Out of memory"}).c_str());
+        return 1;
     }
-    return 1;
+    // Ended as closing ends it, the window and SDL gone; a signal then ends
+    // the process itself, so that a shell loop stops on Ctrl-C.
+    if (ended_by) platform::end_by_signal(ended_by);
+    return 0;
 }

@@ -96,4 +96,16 @@ void end_following_signals() {
 
 int ending_signal() { return g_ending_signal; }
 
+void end_by_signal(int sig) {
+    std::fflush(nullptr);
+    signal(sig, SIG_DFL);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, sig);
+    sigprocmask(SIG_UNBLOCK, &only, nullptr);
+    ::raise(sig);
+    // A signal whose default action does not end the process.
+    std::_Exit(128 + sig);
+}
+
 }  // namespace platform

@@ -31,5 +31,9 @@ void follow_ending_signals();
 void end_following_signals();
 // The signal that asked the program to end, or 0 when none came.
 int ending_signal();
+// Ends the process by `sig` with the signal's default action, as if the
+// program had never caught it, so that a parent (a shell loop) sees the
+// program ended by that signal. Called once the window and SDL are gone.
+[[noreturn]] void end_by_signal(int sig);
 
 }  // namespace platform
