@@ -8,7 +8,7 @@
 #   tools/install-deps.sh test   all of that, plus the test tools
 set -euo pipefail
 
-run_packages=(g++ cmake make pkg-config libsdl2-dev libsdl2-ttf-dev libx11-dev libpng-dev libfontconfig-dev fonts-arphic-uming)
+run_packages=(g++ cmake make pkg-config libsdl2-dev libsdl2-ttf-dev libx11-dev libxau-dev libpng-dev libfontconfig-dev fonts-arphic-uming)
 # python3-fonttools cuts the page's copy of the caption face down.
 web_packages=(python3 python3-fonttools)
 # libxdamage-dev builds the whole-program benchmark's first-frame watcher;
@@ -18,9 +18,11 @@ web_packages=(python3 python3-fonttools)
 # checked against; openbox is the window manager the window's centring is
 # checked under. dpkg-dev (dpkg-shlibdeps) and file are what cpack needs to
 # make the Debian package; lintian, desktop-file-utils, appstream and man-db
-# check it. chromium runs the web page's tests.
+# check it. chromium runs the web page's tests. stress-ng keeps processors
+# busy while bench/endings_soak.sh starves the X server.
 test_packages=(libgtest-dev libbenchmark-dev libxdamage-dev xvfb xdotool x11-apps x11-utils clang libclang-rt-14-dev
-  llvm-14 python3 python3-pil imagemagick openbox dpkg-dev file lintian desktop-file-utils appstream man-db chromium)
+  llvm-14 python3 python3-pil imagemagick openbox dpkg-dev file lintian desktop-file-utils appstream man-db chromium
+  stress-ng)
 
 packages=("${run_packages[@]}")
 case "${1:-run}" in

@@ -173,6 +173,9 @@ SdlDisplay::SdlDisplay(std::optional<int> scale) {
     // Without a Wayland display there is nothing for SDL to try after X; its
     // Wayland attempt would only print a complaint of libwayland's own.
     if (!requested && !is_set("WAYLAND_DISPLAY")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+    // SDL restores the X error handler it finds here before it closes its
+    // connections in SDL_Quit, and the errors read then come to it.
+    follow_x_failures();
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         if (!requested) no_window_system();
         raise(ErrorNumber::DeviceUnavailable, std::string("Cannot open the display: ") + SDL_GetError());
@@ -192,6 +195,7 @@ SdlDisplay::SdlDisplay(std::optional<int> scale) {
 }
 
 SdlDisplay::~SdlDisplay() {
+    closing_x_connections();
     if (window_) SDL_DestroyWindow(window_);
     end_following_signals();
     SDL_Quit();

@@ -20,8 +20,13 @@ void set_failure_report(FailureReport report);
 // lines or name no program: a request the X server refuses, and a broken
 // connection (the server gone, or the program's connection killed by
 // another client), each end the program through the failure report.
-// Called once the X connection is open.
+// Called before SDL opens its X connections, so that SDL keeps these handlers
+// as the ones it gives back when it closes them, and again once they are
+// open, to take over from SDL's own.
 void follow_x_failures();
+// From here the program closes its window and connections itself: a request
+// the X server refuses no longer ends it (a lost connection still does).
+void closing_x_connections();
 
 // SIGTERM, SIGINT and SIGHUP end the program the way closing its window does
 // (through SDL's quit event): SIGHUP is passed on as SIGTERM. Called after
