@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +15,7 @@
 #include "platform/core/pixel.h"
 #include "platform/display/screen_density.h"
 #include "platform/display/window_system_failures.h"
+#include "platform/display/x_server_probe.h"
 
 namespace platform {
 
@@ -39,10 +41,21 @@ void check_display_named() {
         raise(ErrorNumber::DeviceUnavailable, "Cannot open the display: DISPLAY is not set");
 }
 
-[[noreturn]] void no_window_system() {
-    const char* named = std::getenv(is_set("DISPLAY") ? "DISPLAY" : "WAYLAND_DISPLAY");
-    raise(ErrorNumber::DeviceUnavailable,
-          std::string("Cannot open the display: no window system answers at ") + named);
+// SDL says only that it found no video device. When it tried X, the cause
+// is found by connecting as Xlib does; `error` is the errno SDL's attempt
+// left, which tells a limit that the probe, made once SDL has let go of its
+// files, may no longer meet.
+[[noreturn]] void no_window_system(int error = 0) {
+    const std::string named = std::getenv(is_set("DISPLAY") ? "DISPLAY" : "WAYLAND_DISPLAY");
+    const std::string opening = "Cannot open the display: ";
+    if (is_set("DISPLAY")) {
+        if (const auto failure = probe_x_server(named)) raise(failure->number, opening + failure->reason);
+        if (error == EMFILE || error == ENFILE)
+            raise(ErrorNumber::DeviceUnavailable, opening + "no more files may be opened to connect to " + named +
+                                                      " (" + std::strerror(error) + ")");
+        if (error == ENOMEM) raise(ErrorNumber::OutOfMemory, opening + "out of memory to connect to " + named);
+    }
+    raise(ErrorNumber::DeviceUnavailable, opening + "no window system answers at " + named);
 }
 
 void check_window_system(bool requested) {
@@ -176,8 +189,11 @@ SdlDisplay::SdlDisplay(std::optional<int> scale) {
     // SDL restores the X error handler it finds here before it closes its
     // connections in SDL_Quit, and the errors read then come to it.
     follow_x_failures();
+    HeldErrors xlib_says;
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        if (!requested) no_window_system();
+        const int error = errno;
+        xlib_says.drop();
+        if (!requested) no_window_system(error);
         raise(ErrorNumber::DeviceUnavailable, std::string("Cannot open the display: ") + SDL_GetError());
     }
     check_window_system(requested);
