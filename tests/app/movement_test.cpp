@@ -257,8 +257,12 @@ TEST(Arrows, TinyWorldsKeepTheirOffsetsInRangeThroughManyTicks) {
                     const double moved_y = double(y) - before_y - 4.0 * p.s().StepY;
                     ASSERT_EQ(std::remainder(moved_x, map_w), 0) << "tick " << tick;
                     ASSERT_EQ(std::remainder(moved_y, map_h), 0) << "tick " << tick;
-                    if (w >= 4) ASSERT_EQ(x, described(before_x, p.s().StepX, map_w)) << "tick " << tick;
-                    if (h >= 4) ASSERT_EQ(y, described(before_y, p.s().StepY, map_h)) << "tick " << tick;
+                    if (w >= 4) {
+                        ASSERT_EQ(x, described(before_x, p.s().StepX, map_w)) << "tick " << tick;
+                    }
+                    if (h >= 4) {
+                        ASSERT_EQ(y, described(before_y, p.s().StepY, map_h)) << "tick " << tick;
+                    }
                 }
             }
         }
