@@ -19,6 +19,12 @@ busy=${3:-2}
 case $build in /*) program=$build/sprite-demo ;; *) program=$PWD/$build/sprite-demo ;; esac
 [ -x "$program" ] || { echo "no program at $program: build it first" >&2; exit 2; }
 
+# For the sanitizer build, as tools/test.sh runs it: leaks are reported,
+# but not those inside fontconfig and libdbus (tools/lsan-suppressions.txt).
+export ASAN_OPTIONS=detect_leaks=1:fast_unwind_on_malloc=0
+export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+export LSAN_OPTIONS=suppressions=$PWD/tools/lsan-suppressions.txt:print_suppressions=0
+
 work=$(mktemp -d)
 failures=$work/failures
 mkdir -p "$failures"
@@ -84,7 +90,9 @@ os.execv(sys.argv[1], sys.argv[1:])' "$program" </dev/null >"$work/out" 2>"$err"
       sigint) kill -INT "$pid" ;;
     esac
   else
-    { xwininfo -root -tree; echo "program waiting in: $(cat /proc/"$pid"/wchan 2>/dev/null)"; } >"$work/tree" 2>&1
+    # What the screen holds and where the program is.
+    { xwininfo -root -tree; echo "program waiting in: $(cat /proc/"$pid"/wchan 2>/dev/null)"
+      timeout 60 gdb -p "$pid" -batch -ex "thread apply all bt" 2>&1 | grep -E '^(#|Thread)'; } >"$work/tree" 2>&1
   fi
   status=0
   wait_for_end "$pid" || status=$?

@@ -6,8 +6,9 @@
 # page's tests run it in headless Chromium (the page is built first, by
 # tools/web.sh). Then the whole suite runs again built with AddressSanitizer
 # and UndefinedBehaviorSanitizer (build-asan), leaks included; the program is
-# opened and ended under a starved X server in both builds; and the picture
-# loader is fuzzed for a minute (tools/fuzz.sh). Any finding fails the run.
+# opened and ended under a starved X server, and its X server stopped and
+# continued under it, in both builds; and the picture loader is fuzzed for a
+# minute (tools/fuzz.sh). Any finding fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/install-deps.sh test
@@ -49,6 +50,11 @@ LSAN_OPTIONS=suppressions="$PWD/tools/lsan-suppressions.txt":print_suppressions=
 # 1000 runs).
 bench/endings_soak.sh 40 build 2
 bench/endings_soak.sh 40 build-asan 2
+# The X server stopped for a second under the program, idle, moving and
+# scrolling, twice each in each build (bench/x_pause_soak.py; by hand with
+# 20 runs of 1, 10 and 60 s).
+bench/x_pause_soak.py --runs 2 --pauses 1 --build build
+bench/x_pause_soak.py --runs 2 --pauses 1 --build build-asan
 
 tools/fuzz.sh 60
 
