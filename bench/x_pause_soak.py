@@ -12,9 +12,9 @@ every pixel says where in the world it lies, so a screenshot of the view
 tells the scroll offset and the box's place. Each run holds the state,
 looks, stops the server with SIGSTOP for the pause, continues it with
 SIGCONT and looks again at once: the box and the world must have moved no
-further than the ticks of the time the program could see pass (from the
-look before the stop to the stop, and from the continuation to the look
-after it) and one tick more, which is the one tick a late timer gives; a
+further than the ticks of the time the program could see pass (from asking
+for the look before the stop to the stop, and from the continuation to the
+look after it) and one tick more, which is the one tick a late timer gives; a
 tick for every interval of the pause, a burst, would be far more. It then
 looks again 0.5 s later, where a held arrow must have gone on moving, lets
 go and presses Escape: the program must end with status 0 and nothing on
@@ -140,8 +140,10 @@ def one_run(program, world, state, pause):
                     xdotool(env, "mousedown", "1")
                     # Scrolling: the box has reached the view's right edge (38 ticks).
                     time.sleep(2.0 if state == "scrolling" else 0.2)
-                before = look(window, env)
+                # The screenshot is taken some time after it is asked for:
+                # the ticks counted from the asking on cover all it may miss.
                 looked = time.monotonic()
+                before = look(window, env)
                 if state == "scrolling" and before[0] == 337:
                     return f"the world never scrolled: {before}"
                 os.kill(server.pid, signal.SIGSTOP)

@@ -111,6 +111,10 @@ protected:
 // Standard input, output and error, and one file more: the first connection
 // to the X server is made, the second that SDL holds is not.
 TEST_F(StartFailure, NoFileLeftForTheConnectionsIsNamed) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "UndefinedBehaviorSanitizer checks an object's type by writing it to a pipe, which a limit of "
+                    "4 files refuses: it reports every such check as a fault";
+#endif
     const std::string display = test_support::shared_xvfb().display();
     expect_start_failure(run({}, {"prlimit", "--nofile=4", "--"}),
                          line_for({"no more files may be opened to connect to ", display, " (Too many open files)"}));
