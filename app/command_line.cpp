@@ -7,7 +7,7 @@
 
 namespace {
 
-enum class Option { Help, Version, World, Sprite, Scale };
+enum class Option { Help, Version, World, Sprite, Scale, Fullscreen };
 
 struct LongOption {
     std::string_view name;
@@ -17,7 +17,7 @@ struct LongOption {
 
 constexpr LongOption kLongOptions[] = {
     {"help", Option::Help, false},     {"version", Option::Version, false}, {"world", Option::World, true},
-    {"sprite", Option::Sprite, true}, {"scale", Option::Scale, true},
+    {"sprite", Option::Sprite, true}, {"scale", Option::Scale, true},     {"fullscreen", Option::Fullscreen, false},
 };
 
 std::string quoted(std::string_view s) {
@@ -112,6 +112,7 @@ CommandLine parse_command_line(std::span<const std::string_view> args) {
                 line.options.scale = parse_scale(*argument, fault);
                 if (!line.options.scale) return refused(fault);
                 break;
+            case Option::Fullscreen: line.options.fullscreen = true; break;
         }
     }
     if (!operands.empty()) return refused("extra operand " + quoted(operands.front()));
@@ -128,13 +129,17 @@ std::string usage_text(std::string_view program) {
            "      --sprite FILE   read the sprite from the bitmap FILE instead of ship01.bmp\n"
            "                        in the program's folder; pure blue is transparent\n"
            "      --scale N       show each pixel as N x N pixels of the screen (1 to 8);\n"
-           "                        by default the scale follows the screen's density\n"
+           "                        by default the scale follows the screen's density;\n"
+           "                        a scale too large for the screen is lowered\n"
+           "      --fullscreen    start filling the screen (F11 toggles it)\n"
            "  -h, --help          display this help and exit\n"
            "      --version       output version information and exit\n"
            "\n"
-           "Hold the left mouse button on an arrow button, or hold an arrow key, to move\n"
-           "the sprite; at the view's edge the world scrolls instead. Escape closes the\n"
-           "window.\n";
+           "Hold the left mouse button on an arrow button, or hold an arrow key or a game\n"
+           "controller's d-pad or left stick, to move the sprite; at the view's edge the\n"
+           "world scrolls instead. F11 fills the screen with the window and gives it back\n"
+           "its own size; F12 saves the window's picture in the pictures folder. Escape\n"
+           "(or a controller's B or Back) leaves the full screen, else closes the window.\n";
 }
 
 std::string version_text(std::string_view program, std::string_view version) {

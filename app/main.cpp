@@ -12,6 +12,8 @@
 #include "app/command_line.h"
 #include "app/frm_base.h"
 #include "app/window_icon.h"
+#include "app/window_picture.h"
+#include "platform/display/pictures_folder.h"
 #include "platform/display/program_folder.h"
 #include "platform/display/sdl_display.h"
 #include "platform/display/window_system_failures.h"
@@ -35,7 +37,12 @@ int main(int argc, char** argv) {
     try {
         platform::SdlDisplay display(line.options.scale);
         display.set_icon(kWindowIcon, kWindowIconSide, kWindowIconSide);
+        display.set_fullscreen(line.options.fullscreen);
+        display.on_notice([&program](const std::string& line) { std::fprintf(stderr, "%s: %s\n", program.c_str(), line.c_str()); });
         platform::Runtime runtime(display, folder);
+        runtime.on_picture_key([&program](const platform::Bitmap& frame) {
+            save_window_picture(frame, program, platform::pictures_folder(), stdout, stderr);
+        });
         frmBase form(runtime, line.options.pictures);
         runtime.run(form);
         ended_by = platform::ending_signal();

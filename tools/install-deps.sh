@@ -16,13 +16,14 @@ web_packages=(python3 python3-fonttools)
 # are for the fuzzer and the sanitizer run; python3 runs the layer check;
 # python3-pil and imagemagick are the outside decoders the picture loader is
 # checked against; openbox is the window manager the window's centring is
-# checked under. dpkg-dev (dpkg-shlibdeps) and file are what cpack needs to
-# make the Debian package; lintian, desktop-file-utils, appstream and man-db
-# check it. chromium runs the web page's tests. stress-ng keeps processors
-# busy while bench/endings_soak.sh starves the X server, and gdb shows where
-# a run that never showed its window was.
+# checked under, and wmctrl asks it for fullscreen. dpkg-dev (dpkg-shlibdeps)
+# and file are what cpack needs to make the Debian package; lintian,
+# desktop-file-utils, appstream and man-db check it. chromium runs the web
+# page's tests. stress-ng keeps processors busy while bench/endings_soak.sh
+# starves the X server, and gdb shows where a run that never showed its
+# window was.
 test_packages=(libgtest-dev libbenchmark-dev libxdamage-dev xvfb xdotool x11-apps x11-utils clang libclang-rt-14-dev
-  llvm-14 python3 python3-pil imagemagick openbox dpkg-dev file lintian desktop-file-utils appstream man-db chromium
+  llvm-14 python3 python3-pil imagemagick openbox wmctrl dpkg-dev file lintian desktop-file-utils appstream man-db chromium
   stress-ng gdb)
 
 packages=("${run_packages[@]}")

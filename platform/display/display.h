@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 
+#include "platform/core/color.h"
 #include "platform/core/rect.h"
 #include "platform/raster/bitmap.h"
 
@@ -24,6 +25,8 @@ inline constexpr int kKeyLeft = 0x25;
 inline constexpr int kKeyUp = 0x26;
 inline constexpr int kKeyRight = 0x27;
 inline constexpr int kKeyDown = 0x28;
+inline constexpr int kKeyF11 = 0x7A;
+inline constexpr int kKeyF12 = 0x7B;
 
 // What the window system tells the runtime. Mouse positions are in the
 // window's client pixels. A key held down is reported once, when it goes
@@ -36,16 +39,20 @@ struct DisplayEvent {
     int button = 0;  // kLeftButton, kRightButton or kMiddleButton
     int shift = 0;   // kShiftMask | kCtrlMask | kAltMask
     int key = 0;     // for KeyDown and KeyUp: kKeyEscape, kKeyLeft, ...
+    int device = 0;  // for KeyDown and KeyUp: 0 the keyboard, else the game controller that pressed it
 };
 
 // The one window: its client area's position on the screen and its size,
 // both in pixels. The window has a fixed border and no maximize button.
+// Where the window system shows it larger than it is (filling the screen),
+// the picture is surrounded by the background colour.
 struct WindowSpec {
     std::string title;
     int x = 0;
     int y = 0;
     int width = 0;
     int height = 0;
+    Color background = kButtonFace;
 };
 
 // The thickness of the border that the window system puts around a client
@@ -103,6 +110,11 @@ public:
 
     // Milliseconds on a monotonic clock.
     virtual std::uint64_t now_ms() const = 0;
+
+    // Whether the window fills the screen, and the request that it fill it
+    // or be itself again; a display without the choice ignores it.
+    virtual bool fullscreen() const { return false; }
+    virtual void set_fullscreen(bool /*on*/) {}
 };
 
 }  // namespace platform

@@ -56,12 +56,12 @@ void HeadlessDisplay::release(int x, int y, int button, int shift) {
 
 void HeadlessDisplay::move_pointer(int x, int y) { queue_.push_back({DisplayEvent::Kind::MouseMove, x, y, 0, 0}); }
 
-void HeadlessDisplay::key_down(int key, int shift) {
-    queue_.push_back({.kind = DisplayEvent::Kind::KeyDown, .shift = shift, .key = key});
+void HeadlessDisplay::key_down(int key, int shift, int device) {
+    queue_.push_back({.kind = DisplayEvent::Kind::KeyDown, .shift = shift, .key = key, .device = device});
 }
 
-void HeadlessDisplay::key_up(int key, int shift) {
-    queue_.push_back({.kind = DisplayEvent::Kind::KeyUp, .shift = shift, .key = key});
+void HeadlessDisplay::key_up(int key, int shift, int device) {
+    queue_.push_back({.kind = DisplayEvent::Kind::KeyUp, .shift = shift, .key = key, .device = device});
 }
 
 void HeadlessDisplay::uncover(Color garbage) {

@@ -31,6 +31,9 @@ public:
     void present(const Bitmap& frame, std::span<const Rect> changed) override;
     std::optional<DisplayEvent> wait_event(std::optional<std::uint64_t> deadline_ms) override;
     std::uint64_t now_ms() const override { return now_; }
+    // Only remembered: the window keeps its size.
+    bool fullscreen() const override { return fullscreen_; }
+    void set_fullscreen(bool on) override { fullscreen_ = on; }
 
     // What a test does with it: moves the clock, makes the user's moves and
     // reads back what the window showed.
@@ -38,8 +41,9 @@ public:
     void press(int x, int y, int button = kLeftButton, int shift = 0);
     void release(int x, int y, int button = kLeftButton, int shift = 0);
     void move_pointer(int x, int y);
-    void key_down(int key, int shift = 0);
-    void key_up(int key, int shift = 0);
+    // A key of the keyboard (device 0) or of a game controller.
+    void key_down(int key, int shift = 0, int device = 0);
+    void key_up(int key, int shift = 0, int device = 0);
     // The window was covered and is uncovered again: what was on the screen
     // is gone (filled with `garbage`) and the runtime is told to repaint.
     void uncover(Color garbage = Color{0x00FF00FF});
@@ -73,6 +77,7 @@ private:
     std::int64_t presented_ = 0;
     bool lend_screen_ = false;
     bool presented_in_place_ = false;
+    bool fullscreen_ = false;
 };
 
 }  // namespace platform

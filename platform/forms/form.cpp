@@ -165,7 +165,7 @@ void Form::repaint_control(Control* c) {
 
 WindowSpec Form::window_spec() const {
     const Rect c = client_rect();
-    return {caption_, c.x, c.y, c.w, c.h};
+    return {caption_, c.x, c.y, c.w, c.h, back_color_};
 }
 
 void Form::mark_shown() {
@@ -214,10 +214,14 @@ void Form::dispatch(const DisplayEvent& e) {
             if (capture_) capture_->mouse(e.kind, e.button, e.shift, e.x, e.y);
             break;
         case DisplayEvent::Kind::KeyDown:
-            if (key_preview_) on_key_down(e.key, e.shift);
-            break;
         case DisplayEvent::Kind::KeyUp:
-            if (key_preview_) on_key_up(e.key, e.shift);
+            if (!key_preview_) break;
+            // The handler raises the events of the buttons the key holds
+            // down; they keep apart what each device holds.
+            key_device_ = e.device;
+            if (e.kind == DisplayEvent::Kind::KeyDown) on_key_down(e.key, e.shift);
+            else on_key_up(e.key, e.shift);
+            key_device_ = 0;
             break;
         case DisplayEvent::Kind::Expose:
             layout_changed();

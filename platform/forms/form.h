@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "platform/core/rect.h"
 #include "platform/core/scale.h"
 #include "platform/display/display.h"
+#include "platform/forms/button_holds.h"
 #include "platform/forms/environment.h"
 #include "platform/forms/form_host.h"
 #include "platform/forms/placed.h"
@@ -129,6 +131,8 @@ private:
     void image_drawn(Control* c, Rect r) override;
     void layout_changed() override;
     void repaint_control(Control* c) override;
+    ButtonHolds& button_holds(const std::string& name) override { return holds_[name]; }
+    int key_device() const override { return key_device_; }
 
     // The window's outer place and size on the screen (see Placed).
     Rect place() const override { return outer_; }
@@ -166,6 +170,9 @@ private:
     // all buttons are released, wherever the pointer is.
     Control* capture_ = nullptr;
     int buttons_held_ = 0;
+    // The presses held on each control array's buttons, by the array's name.
+    std::map<std::string, ButtonHolds> holds_;
+    int key_device_ = 0;  // while KeyDown or KeyUp is raised
 };
 
 }  // namespace platform

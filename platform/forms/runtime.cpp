@@ -19,7 +19,27 @@ void Runtime::handle(Form& form, const DisplayEvent& e) {
         closed_ = true;
         return;
     }
+    if (e.kind == DisplayEvent::Kind::KeyDown && window_key(form, e.key)) return;
     form.dispatch(e);
+}
+
+bool Runtime::window_key(Form& form, int key) {
+    switch (key) {
+        case kKeyF12:
+            if (!take_picture_ || !form.shown()) return false;
+            take_picture_(form.frame_);
+            return true;
+        case kKeyF11:
+            display().set_fullscreen(!display().fullscreen());
+            return true;
+        case kKeyEscape:
+            // Escape leaves the full screen first; then it is the form's.
+            if (!display().fullscreen()) return false;
+            display().set_fullscreen(false);
+            return true;
+        default:
+            return false;
+    }
 }
 
 void Runtime::process_pending(Form& form) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "platform/core/error.h"
@@ -13,7 +14,8 @@ class Form;
 
 // The event loop, and the environment its form runs in: the display, the
 // clock and the program's folder. One thread runs it all; handlers run one
-// at a time.
+// at a time. A few keys act on the window, whatever the form does with keys
+// (window_key).
 //
 // A RuntimeError that leaves a handler leaves the loop too: the program that
 // runs the loop reports it and ends (see failure_line). Load runs before
@@ -32,8 +34,20 @@ public:
     // waiting is handled before the timers that are due.
     void run(Form& form);
 
+    // What F12 does with the form's picture (its frame, in the window's own
+    // pixels, whatever the scale it is shown at); without it F12 is a key
+    // like any other.
+    void on_picture_key(std::function<void(const Bitmap&)> take) { take_picture_ = std::move(take); }
+
 private:
     void handle(Form& form, const DisplayEvent& e);
+    // The keys that act on the window itself, before the form sees any key:
+    // F11 fills the screen with the window or gives it back its own size,
+    // Escape does the latter while the window fills the screen, and F12
+    // takes the window's picture. Returns whether the key was one of them.
+    bool window_key(Form& form, int key);
+
+    std::function<void(const Bitmap&)> take_picture_;
 };
 
 // The line that reports a failure that ended the program:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -55,6 +56,43 @@ inline int differences(const platform::Bitmap& a, const platform::Bitmap& b) {
     return n;
 }
 
+// The border the window manager says it put around a window
+// (_NET_FRAME_EXTENTS: left, right, top, bottom), once it has.
+struct Border {
+    int left = 0, right = 0, top = 0, bottom = 0;
+};
+
+inline std::optional<Border> border_extents(test_support::WindowId id) {
+    const test_support::ProgramResult r =
+        test_support::run_program({"xprop", "-id", std::to_string(id), "_NET_FRAME_EXTENTS"});
+    Border in;
+    if (std::sscanf(r.out.c_str(), "_NET_FRAME_EXTENTS(CARDINAL) = %d, %d, %d, %d", &in.left, &in.right, &in.top,
+                    &in.bottom) != 4)
+        return std::nullopt;
+    return in;
+}
+
+inline bool window_manager_running() {
+    const test_support::ProgramResult r = test_support::run_program({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"});
+    return r.out.find("window id") != std::string::npos;
+}
+
+// Openbox on the X server DISPLAY names, with a home of its own, running
+// once started() says so; stopped with the object.
+class Openbox {
+public:
+    Openbox()
+        : program_({"openbox", "--sm-disable"}, test_support::Environment{{"HOME", home_.path()},
+                                                                         {"XDG_CONFIG_HOME", home_.path()},
+                                                                         {"XDG_CACHE_HOME", home_.path()}}) {}
+    bool started() { return test_support::eventually(window_manager_running, std::chrono::seconds(10)); }
+    std::string err() const { return program_.err(); }
+
+private:
+    const test_support::TempFolder home_;
+    test_support::Program program_;
+};
+
 // A copy of the program in a folder of its own, with the bitmaps it reads
 // there: the program looks for them beside itself.
 class ProgramFolder {
@@ -77,8 +115,9 @@ private:
 // A running program whose window has appeared, started with `args`.
 class RunningProgram {
 public:
-    explicit RunningProgram(const ProgramFolder& f, const std::vector<std::string>& args = {})
-        : program_(command(f, args), {{"LC_ALL", "C.UTF-8"}}) {
+    explicit RunningProgram(const ProgramFolder& f, const std::vector<std::string>& args = {},
+                            test_support::Environment changes = {})
+        : program_(command(f, args), with_locale(std::move(changes))) {
         window_ = test_support::wait_for_window(kTitle, std::chrono::seconds(10));
     }
     bool has_window() const { return window_.has_value(); }
@@ -93,6 +132,10 @@ public:
     }
 
 private:
+    static test_support::Environment with_locale(test_support::Environment changes) {
+        changes.emplace_back("LC_ALL", "C.UTF-8");
+        return changes;
+    }
     static std::vector<std::string> command(const ProgramFolder& f, const std::vector<std::string>& args) {
         std::vector<std::string> argv{f.program()};
         argv.insert(argv.end(), args.begin(), args.end());

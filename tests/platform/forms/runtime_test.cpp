@@ -442,6 +442,30 @@ TEST(RuntimeKeys, TheFormSeesKeysWithKeyPreviewOnly) {
     EXPECT_EQ(form.log, (Log{"key down 37 s1", "key up 37 s0"}));
 }
 
+// F11 and, filling the screen, Escape are the window's: the form never sees
+// them go down. Escape in the window is the form's again.
+TEST(RuntimeKeys, F11AndEscapeInTheFullScreenAreTheWindows) {
+    HeadlessDisplay display;
+    Runtime rt(display, ".");
+    KeyForm form(rt);
+    form.KeyPreview(true);
+    rt.start(form);
+    display.key_down(kKeyF11);
+    rt.process_pending(form);
+    EXPECT_TRUE(display.fullscreen());
+    display.key_down(kKeyEscape);
+    rt.process_pending(form);
+    EXPECT_FALSE(display.fullscreen()) << "Escape leaves the full screen first";
+    EXPECT_FALSE(rt.closed());
+    EXPECT_EQ(form.log, Log{});
+    display.key_down(kKeyF11);
+    display.key_down(kKeyF11);
+    display.key_down(kKeyEscape);
+    rt.process_pending(form);
+    EXPECT_FALSE(display.fullscreen()) << "F11 again gives the window back";
+    EXPECT_EQ(form.log, (Log{"key down 27 s0"})) << "then Escape is the form's";
+}
+
 // A key holds a button down as the left mouse button does, at its middle;
 // the two together hold it once.
 TEST(RuntimeKeys, AButtonHeldByAKeyAndTheMouseIsPressedOnce) {
@@ -463,6 +487,33 @@ TEST(RuntimeKeys, AButtonHeldByAKeyAndTheMouseIsPressedOnce) {
     form.btn1.release_by_key(0);  // released already
     EXPECT_FALSE(form.btn1.pressed());
     EXPECT_EQ(form.log, (Log{"down 1 b1 s2 10,10", "up 1 b1 s0 10,10"}));
+}
+
+// The buttons of one control array share their holds; a button of another
+// name keeps its own: holding it neither takes over nor gives back the
+// array's latest press.
+TEST(RuntimeKeys, OnlyTheButtonsOfOneArrayShareTheirHolds) {
+    HeadlessDisplay display;
+    Runtime rt(display, ".");
+    ButtonForm form(rt);
+    CommandButton other(form, "cmdOther");
+    other.Move(10, 40, 20, 20);
+    other.OnMouseDown = [&](std::int16_t, std::int16_t b, std::int16_t, float, float) {
+        form.log.push_back("other down b" + std::to_string(b));
+    };
+    other.OnMouseUp = [&](std::int16_t, std::int16_t b, std::int16_t, float, float) {
+        form.log.push_back("other up b" + std::to_string(b));
+    };
+    rt.start(form);
+    form.btn1.press_by_key(0);
+    display.press(15, 45);
+    display.release(15, 45);
+    rt.process_pending(form);
+    form.btn0.press_by_key(0);
+    form.btn0.release_by_key(0);
+    form.btn1.release_by_key(0);
+    EXPECT_EQ(form.log, (Log{"down 1 b1 s0 10,10", "other down b1", "other up b1", "down 0 b1 s0 10,10",
+                             "down 1 b1 s0 10,10", "up 1 b1 s0 10,10"}));
 }
 
 TEST(RuntimeKeys, UnloadFromAnyHandlerEndsTheProgram) {
