@@ -1,5 +1,7 @@
 #include "app/command_line.h"
 
+#include "app/study_keys.h"
+
 #include <cerrno>
 #include <charconv>
 #include <cstring>
@@ -119,6 +121,27 @@ CommandLine parse_command_line(std::span<const std::string_view> args) {
     return line;
 }
 
+namespace {
+
+// How many characters a UTF-8 text has: its bytes that begin one.
+std::size_t characters(std::string_view utf8) {
+    std::size_t n = 0;
+    for (const char c : utf8) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    return n;
+}
+
+// The learner's keys, a line each, the keys in a column of their own.
+std::string study_keys_text() {
+    std::string text = "\nKeys for studying the drawing:\n";
+    for (const StudyKey& k : kStudyKeys) {
+        const std::size_t n = characters(k.key);
+        text += "  " + std::string(k.key) + std::string(n < 10 ? 10 - n : 1, ' ') + k.does + "\n";
+    }
+    return text;
+}
+
+}  // namespace
+
 std::string usage_text(std::string_view program) {
     const std::string p(program);
     return "Usage: " + p + " [OPTION]...\n" +
@@ -139,7 +162,8 @@ std::string usage_text(std::string_view program) {
            "controller's d-pad or left stick, to move the sprite; at the view's edge the\n"
            "world scrolls instead. F11 fills the screen with the window and gives it back\n"
            "its own size; F12 saves the window's picture in the pictures folder. Escape\n"
-           "(or a controller's B or Back) leaves the full screen, else closes the window.\n";
+           "(or a controller's B or Back) leaves the full screen, else closes the window.\n" +
+           study_keys_text();
 }
 
 std::string version_text(std::string_view program, std::string_view version) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -27,6 +28,19 @@ inline constexpr int kKeyRight = 0x27;
 inline constexpr int kKeyDown = 0x28;
 inline constexpr int kKeyF11 = 0x7A;
 inline constexpr int kKeyF12 = 0x7B;
+inline constexpr int kKeySpace = 0x20;
+inline constexpr int kKeyF1 = 0x70;
+// Letters and digits by their capital or digit's code: 'S', 'O', 'X', '1'.
+inline constexpr int kKeyDigit1 = 0x31;
+inline constexpr int kKeyDigit8 = 0x38;
+inline constexpr int kKeyO = 0x4F;
+inline constexpr int kKeyS = 0x53;
+inline constexpr int kKeyX = 0x58;
+// The plus, minus and full-stop keys, of the main keyboard or the keypad
+// alike (the main keyboard's plus is its equals key).
+inline constexpr int kKeyPlus = 0xBB;
+inline constexpr int kKeyMinus = 0xBD;
+inline constexpr int kKeyPeriod = 0xBE;
 
 // What the window system tells the runtime. Mouse positions are in the
 // window's client pixels. A key held down is reported once, when it goes
@@ -81,13 +95,28 @@ public:
     // it is what the display expects, and it may change then.
     virtual Insets border() const = 0;
 
-    // Creates the window. Called once. The window appears on the screen with
-    // the first present, so the first thing the user sees of it is a whole
-    // frame, never an empty window.
+    // Creates the window, or brings a hidden one back at `window`. A new
+    // window appears on the screen with the first present, so the first
+    // thing the user sees of it is a whole frame, never an empty window.
     virtual void show(const WindowSpec& window) = 0;
+
+    // Takes the shown window off the screen, until show() brings it back.
+    // Events that were waiting for it are dropped.
+    virtual void hide() = 0;
+
+    // A display for another window of the same program, on the same screen
+    // and clock: what a second form shows itself on. Its own wait_event
+    // returns the events of its window; the wait of any of the program's
+    // displays ends, with nothing, when the window system has something for
+    // one of the others, so that waiting on one display serves them all.
+    // It must go before this one.
+    virtual std::unique_ptr<Display> open_another() = 0;
 
     // Moves and resizes the shown window to `window` (title unchanged).
     virtual void reshape(const WindowSpec& window) = 0;
+
+    // Gives the shown window a new title.
+    virtual void retitle(const std::string& title) = 0;
 
     // Memory of the window itself that the frame of `width` x `height` can be
     // drawn in (stored pixels, rows `width` apart), so that present() has

@@ -97,7 +97,21 @@ int key_of(SDL_Keycode sym) {
         case SDLK_DOWN: return kKeyDown;
         case SDLK_F11: return kKeyF11;
         case SDLK_F12: return kKeyF12;
-        default: return 0;  // keys that mean nothing to the runtime
+        case SDLK_SPACE: return kKeySpace;
+        case SDLK_F1: return kKeyF1;
+        case SDLK_o: return kKeyO;
+        case SDLK_s: return kKeyS;
+        case SDLK_x: return kKeyX;
+        case SDLK_PLUS:
+        case SDLK_EQUALS:
+        case SDLK_KP_PLUS: return kKeyPlus;
+        case SDLK_MINUS:
+        case SDLK_KP_MINUS: return kKeyMinus;
+        case SDLK_PERIOD:
+        case SDLK_KP_PERIOD: return kKeyPeriod;
+        default:
+            if (sym >= SDLK_1 && sym <= SDLK_8) return kKeyDigit1 + (sym - SDLK_1);
+            return 0;  // keys that mean nothing to the runtime
     }
 }
 
@@ -169,6 +183,25 @@ void update_window(SDL_Window* window, std::span<const Rect> changed, Rect area,
     if (n > 0) SDL_UpdateWindowSurfaceRects(window, batch, n);
 }
 
+// The program's displays, the first one first: whose window an event is for.
+std::vector<SdlDisplay*>& displays() {
+    static std::vector<SdlDisplay*> all;
+    return all;
+}
+
+// The window an event of SDL's is for, or 0 for none.
+Uint32 window_of(const SDL_Event& event) {
+    switch (event.type) {
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: return event.button.windowID;
+        case SDL_MOUSEMOTION: return event.motion.windowID;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: return event.key.windowID;
+        case SDL_WINDOWEVENT: return event.window.windowID;
+        default: return 0;
+    }
+}
+
 }  // namespace
 
 SdlDisplay::SdlDisplay(std::optional<int> scale) {
@@ -214,12 +247,30 @@ SdlDisplay::SdlDisplay(std::optional<int> scale) {
     scale_ = scale ? *scale : density_scale();
     screen_width_ = mode.w / scale_;
     screen_height_ = mode.h / scale_;
+    displays().push_back(this);
+}
+
+SdlDisplay::SdlDisplay(Another, SdlDisplay& first)
+    : first_(&first),
+      scale_(first.scale_),
+      icon_(first.icon_),
+      icon_width_(first.icon_width_),
+      icon_height_(first.icon_height_),
+      screen_width_(first.screen_width_),
+      screen_height_(first.screen_height_) {
+    displays().push_back(this);
+}
+
+std::unique_ptr<Display> SdlDisplay::open_another() {
+    return std::unique_ptr<Display>(new SdlDisplay(Another{}, first_ ? *first_ : *this));
 }
 
 SdlDisplay::~SdlDisplay() {
     closing_x_connections();
     controllers_.stop();
     if (window_) SDL_DestroyWindow(window_);
+    std::erase(displays(), this);
+    if (first_) return;
     end_following_signals();
     SDL_Quit();
 }
@@ -255,7 +306,10 @@ Insets SdlDisplay::in_window_pixels(const Insets& in) const {
 }
 
 void SdlDisplay::show(const WindowSpec& window) {
-    assert(!window_ && "show() is called once");
+    if (window_) {
+        reshape(window);
+        return;  // mapped again by the next present
+    }
     // Not resizable: SDL then sets the minimum and the maximum size to the
     // window's size, so window managers offer neither resizing nor maximize.
     // Hidden until the first present has put a whole frame into its surface.
@@ -311,6 +365,13 @@ void SdlDisplay::place(const WindowSpec& window, const Insets& border) {
     SDL_SetWindowPosition(window_, r.x, r.y);
 }
 
+void SdlDisplay::hide() {
+    assert(window_);
+    SDL_HideWindow(window_);
+    mapped_ = false;
+    pending_.clear();
+}
+
 void SdlDisplay::reshape(const WindowSpec& window) {
     assert(window_);
     // SDL moves the minimum and maximum size along with the size of a window
@@ -328,6 +389,11 @@ void SdlDisplay::reshape(const WindowSpec& window) {
     Insets border;
     if (SDL_GetWindowBordersSize(window_, &border.top, &border.left, &border.bottom, &border.right) != 0) border = {};
     place(window, border);
+}
+
+void SdlDisplay::retitle(const std::string& title) {
+    assert(window_);
+    SDL_SetWindowTitle(window_, title.c_str());
 }
 
 Pixel* SdlDisplay::lend_frame(int width, int height) {
@@ -366,8 +432,8 @@ void SdlDisplay::bring_to_screen(std::span<const Rect> changed, Rect area, int s
         SDL_UpdateWindowSurface(window_);
         // Game controllers once the window is there, so that looking for them
         // does not delay its first frame; those already plugged in are
-        // announced as added.
-        controllers_.start();
+        // announced as added. They are the first window's.
+        if (!first_) controllers_.start();
         return;
     }
     update_window(window_, changed, area, scale, at);
@@ -499,9 +565,21 @@ void SdlDisplay::apply_icon() {
 std::optional<DisplayEvent> SdlDisplay::wait_event(std::optional<std::uint64_t> deadline_ms) {
     if (auto e = next_pending()) return e;
     SDL_Event event;
-    while (next_event(event, deadline_ms))
-        if (auto translated = translate(event)) return translated;
-        else if (auto e = next_pending()) return e;
+    while (next_event(event, deadline_ms)) {
+        SdlDisplay& owner = owner_of(event);
+        if (&owner == this) {
+            if (auto translated = translate(event)) return translated;
+            if (auto e = next_pending()) return e;
+            continue;
+        }
+        // The other window's display takes it at its next call (before what
+        // else its translation said); this wait ends so that its caller can
+        // make that call.
+        const std::size_t before = owner.pending_.size();
+        if (auto translated = owner.translate(event))
+            owner.pending_.insert(owner.pending_.begin() + static_cast<std::ptrdiff_t>(before), *translated);
+        if (owner.pending_.size() > before) return std::nullopt;
+    }
     return std::nullopt;
 }
 
@@ -510,6 +588,17 @@ std::optional<DisplayEvent> SdlDisplay::next_pending() {
     const DisplayEvent e = pending_.front();
     pending_.pop_front();
     return e;
+}
+
+SdlDisplay& SdlDisplay::owner_of(const SDL_Event& event) {
+    // The one-window program asks nothing more.
+    if (displays().size() == 1) return *this;
+    SdlDisplay& first = first_ ? *first_ : *this;
+    const Uint32 id = window_of(event);
+    if (id != 0)
+        for (SdlDisplay* d : displays())
+            if (d->window_ && SDL_GetWindowID(d->window_) == id) return *d;
+    return first;
 }
 
 bool SdlDisplay::next_event(SDL_Event& event, std::optional<std::uint64_t> deadline_ms) {

@@ -3,9 +3,10 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
-#include <string>
+#include <memory>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "platform/display/display.h"
@@ -61,14 +62,21 @@ public:
     void set_icon(std::span<const std::uint32_t> argb, int width, int height);
 
     // Raises RuntimeError(DeviceUnavailable) when the window cannot be made.
-    // The window is mapped by the first present. The scale is lowered here
-    // if the window would not fit the screen, and the window is kept on the
-    // screen's work area, here and by reshape(): where the window is larger
-    // than it, the title bar stays on the screen.
+    // The window is mapped by the first present, also after hide(). The scale
+    // is lowered here if the window would not fit the screen, and the window
+    // is kept on the screen's work area, here and by reshape(): where the
+    // window is larger than it, the title bar stays on the screen.
     void show(const WindowSpec& window) override;
+    void hide() override;
+    // A second window on the same SDL, at the same scale and with the same
+    // icon. The events of every window come through SDL's one queue; each
+    // display takes its own and leaves the others' for theirs.
+    std::unique_ptr<Display> open_another() override;
     // Precondition: show() has been called. The size limits follow the new
     // size, so the window stays fixed-size.
     void reshape(const WindowSpec& window) override;
+    // Precondition: show() has been called.
+    void retitle(const std::string& title) override;
     // The window surface, where it stores pixels as bitmaps do (X11 with a
     // 24- or 32-bit visual) and has the size asked for. Precondition: show()
     // has been called.
@@ -89,6 +97,12 @@ public:
     void set_fullscreen(bool on) override;
 
 private:
+    struct Another {};
+    SdlDisplay(Another, SdlDisplay& first);
+
+    // The display whose window an event of SDL's is for: the first display
+    // for what is for no window (SDL_QUIT).
+    SdlDisplay& owner_of(const SDL_Event& event);
     // The next event of SDL's, one that is waiting first; false once the
     // deadline has passed with none.
     bool next_event(SDL_Event& event, std::optional<std::uint64_t> deadline_ms);
@@ -122,6 +136,7 @@ private:
     void place(const WindowSpec& window, const Insets& border);
 
     SDL_Window* window_ = nullptr;
+    SdlDisplay* first_ = nullptr;       // for another window: the display that opened it
     bool mapped_ = false;  // the first present maps the window
     int scale_ = 1;
     bool scale_asked_ = false;
@@ -143,7 +158,9 @@ private:
     bool managed_fullscreen_ = false;  // the window manager shows the window filling the screen
     mutable Insets windowed_border_;    // the last border() told outside the full screen
     GameControllers controllers_;
-    std::deque<DisplayEvent> pending_;  // what one SDL event said beyond one event
+    // This window's events yet to be returned: what one SDL event said
+    // beyond one event, and what another display took from the queue for it.
+    std::deque<DisplayEvent> pending_;
     std::vector<std::uint8_t> scaled_row_;  // a row of the frame in the screen's format, before widening
     std::vector<std::uint32_t> icon_;
     int icon_width_ = 0;

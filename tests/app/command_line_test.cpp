@@ -2,6 +2,7 @@
 // prints for --help, --version and a refusal.
 
 #include "app/command_line.h"
+#include "app/study_keys.h"
 
 #include <gtest/gtest.h>
 
@@ -132,6 +133,19 @@ TEST(CommandLine, HelpGoesToStandardOutputWithStatus0) {
     EXPECT_NE(a.out.find("Escape"), std::string::npos) << a.out;
     EXPECT_NE(a.out.find("F11"), std::string::npos) << a.out;
     EXPECT_EQ(a.err, "");
+}
+
+// Every key F1 lists is in the usage too, with what it does.
+TEST(CommandLine, HelpListsTheStudyKeys) {
+    const Answer a = answer({"--help"});
+    for (const StudyKey& k : kStudyKeys) {
+        const std::string key = k.key;
+        const auto at = a.out.find("\n  " + key + " ");
+        ASSERT_NE(at, std::string::npos) << "no line for " << key << ":\n" << a.out;
+        const auto end = a.out.find('\n', at + 1);
+        EXPECT_NE(a.out.substr(at, end - at).find(k.does), std::string::npos) << a.out;
+    }
+    EXPECT_NE(a.out.find("\n  ← ↑ → ↓   hold to move"), std::string::npos) << "the keys stand in a column:\n" << a.out;
 }
 
 TEST(CommandLine, VersionGivesNameAndVersionFirst) {

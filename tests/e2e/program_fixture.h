@@ -146,4 +146,30 @@ private:
     std::optional<test_support::WindowId> window_;
 };
 
+// A fixture for tests of the program with the sample bitmaps, which it
+// reads back to know what the window should show.
+class SampleProgramTest : public test_support::XvfbTest {
+protected:
+    void SetUp() override {
+        folder.use_sample_bitmaps();
+        world = platform::read_bitmap_file(folder.folder().file("world.bmp"));
+        ship = platform::read_bitmap_file(folder.folder().file("ship01.bmp"));
+    }
+
+    // The view as the screen shows it now.
+    platform::Bitmap view_now(const RunningProgram& p) const {
+        return crop(test_support::screenshot(), p.geometry(), kView);
+    }
+
+    // Waits until the view shows the world from (ox, oy) with the box at (bx, by).
+    bool view_shows(const RunningProgram& p, int ox, int oy, int bx, int by) const {
+        const platform::Bitmap want = expected_view(world, ship, ox, oy, bx, by);
+        return test_support::eventually([&] { return differences(view_now(p), want) == 0; }, std::chrono::seconds(5));
+    }
+
+    ProgramFolder folder;
+    platform::Bitmap world;
+    platform::Bitmap ship;
+};
+
 }  // namespace e2e

@@ -72,6 +72,17 @@ TEST(RuntimeStart, AFailureInLoadLeavesStartAndNoWindowIsShown) {
     EXPECT_FALSE(form.shown());
 }
 
+TEST(RuntimeStart, ACaptionSetOnAShownFormRetitlesTheWindow) {
+    HeadlessDisplay display;
+    Runtime rt(display, ".");
+    LoadForm form(rt);
+    form.Caption("Before");
+    rt.start(form);
+    form.Caption("After");
+    EXPECT_EQ(display.window().title, "After");
+    EXPECT_EQ(display.shows(), 1) << "the same window";
+}
+
 TEST(RuntimeStart, FailureLineNamesProgramNumberAndMessage) {
     EXPECT_EQ(failure_line("sprite-demo", RuntimeError(ErrorNumber::FileNotFound, "File not found: /x/world.bmp")),
               "sprite-demo: error 53: File not found: /x/world.bmp");
@@ -175,6 +186,27 @@ TEST_F(TimerTest, SettingTheIntervalStartsItAnew) {
     advance(35);
     EXPECT_EQ(form.ticks, 0);
     advance(1);
+    EXPECT_EQ(form.ticks, 1);
+}
+
+// A held timer raises nothing and has no deadline, whatever Enabled and
+// Interval are set to meanwhile; let go, it starts its interval anew.
+TEST_F(TimerTest, AHeldTimerKeepsItsSettingsAndTicksAgainWhenLetGo) {
+    timer.Interval(36);
+    advance(30);
+    timer.hold(true);
+    advance(100);
+    timer.Enabled(false);
+    timer.Enabled(true);
+    timer.Interval(50);
+    advance(100);
+    EXPECT_EQ(form.ticks, 0);
+    EXPECT_EQ(timer.deadline(), std::nullopt);
+    EXPECT_TRUE(timer.Enabled());
+    EXPECT_EQ(timer.Interval(), 50);
+    timer.hold(false);  // at 1230
+    EXPECT_EQ(timer.deadline(), 1280u);
+    advance(50);
     EXPECT_EQ(form.ticks, 1);
 }
 
@@ -677,3 +709,107 @@ TEST_F(MouseTest, AnUncoverRepaintsTheWholeWindow) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// A second form
+
+// A form on a window of its own, with a picture box that keeps an image, and
+// a log of its Load and keys.
+class SecondForm : public Form {
+public:
+    explicit SecondForm(Runtime& rt) : Form(rt, OwnWindow{}) {
+        KeyPreview(true);
+        Caption("Second");
+        pic.BorderStyle(0);
+        pic.Move(0, 0, 20 * kTwipsPerPixel, 10 * kTwipsPerPixel);
+    }
+    void on_load() override { log.push_back("load"); }
+    void on_key_down(int key, int) override { log.push_back("key " + std::to_string(key)); }
+    PictureBox pic{*this, "pic"};
+    Log log;
+};
+
+struct TwoForms {
+    TwoForms() {
+        rt.start(first);
+        second_display = display.others().at(0);
+    }
+    void pump() { rt.process_pending(first); }
+    HeadlessDisplay display;
+    Runtime rt{display, "."};
+    KeyForm first{rt};
+    SecondForm second{rt};
+    HeadlessDisplay* second_display = nullptr;
+};
+
+TEST(RuntimeSecondForm, ItIsShownOnlyWhenAskedAndLoadsOnce) {
+    TwoForms t;
+    EXPECT_EQ(t.second.log, Log{}) << "no Load before Show";
+    EXPECT_FALSE(t.second_display->shown());
+    EXPECT_EQ(t.second_display->now_ms(), t.display.now_ms()) << "one clock";
+    t.second.Show();
+    EXPECT_EQ(t.second.log, Log{"load"});
+    ASSERT_TRUE(t.second_display->shown());
+    EXPECT_EQ(t.second_display->window().title, "Second");
+    EXPECT_EQ(t.display.shows(), 1) << "the first window is left as it is";
+    t.second.Hide();
+    EXPECT_FALSE(t.second_display->shown());
+    t.second.Show();
+    EXPECT_EQ(t.second.log, Log{"load"}) << "Load is raised once";
+    EXPECT_EQ(t.second_display->shows(), 2);
+}
+
+// The second window's events go to the second form, the first's to the
+// first, in one pump; what a handler of the first draws on the second
+// reaches the second window's screen before the pump returns.
+TEST(RuntimeSecondForm, EachWindowsEventsGoToItsFormAndEveryFormIsFlushed) {
+    TwoForms t;
+    t.second.Show();
+    t.first.KeyPreview(true);
+    t.first.btn0.OnMouseDown = [&t](std::int16_t, std::int16_t, std::int16_t, float, float) {
+        t.second.pic.BackColor(RGB(200, 10, 20));
+    };
+    t.second_display->key_down(kKeyLeft);
+    t.display.key_down(kKeyRight);
+    t.display.press(15, 15);
+    t.pump();
+    EXPECT_EQ(t.second.log, (Log{"load", "key 37"}));
+    EXPECT_EQ(t.first.log, (Log{"key down 39 s0"}));
+    EXPECT_EQ(t.second_display->screen().pixel(5, 5), RGB(200, 10, 20));
+}
+
+// A second form that goes while shown leaves the event loop: the loop goes
+// on with the first form alone.
+TEST(RuntimeSecondForm, ASecondFormThatGoesLeavesTheLoop) {
+    HeadlessDisplay display;
+    Runtime rt(display, ".");
+    KeyForm first(rt);
+    rt.start(first);
+    {
+        SecondForm second(rt);
+        second.Show();
+        rt.process_pending(first);
+    }
+    EXPECT_TRUE(display.others().empty());
+    display.key_down(kKeyLeft);
+    first.KeyPreview(true);
+    rt.process_pending(first);
+    EXPECT_EQ(first.log, (Log{"key down 37 s0"}));
+}
+
+// Closing the second window hides it and the program goes on; closing the
+// first ends it.
+TEST(RuntimeSecondForm, ClosingItHidesItAndClosingTheFirstEndsTheProgram) {
+    TwoForms t;
+    t.second.Show();
+    t.second_display->close();
+    t.pump();
+    EXPECT_FALSE(t.second_display->shown());
+    EXPECT_FALSE(t.rt.closed());
+    t.second.Show();
+    t.display.close();
+    t.second_display->key_down(kKeyUp);
+    t.pump();
+    EXPECT_TRUE(t.rt.closed());
+    EXPECT_EQ(t.second.log, Log{"load"}) << "no handler runs after the program ends";
+}
