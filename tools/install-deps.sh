@@ -13,7 +13,7 @@
 #                                Linux build the tests compare it with
 set -euo pipefail
 
-run_packages=(g++ cmake make pkg-config libsdl2-dev libsdl2-ttf-dev libx11-dev libpng-dev libfontconfig-dev fonts-arphic-uming)
+run_packages=(g++ cmake make pkg-config libsdl2-dev libsdl2-ttf-dev libx11-dev libxau-dev libpng-dev libfontconfig-dev fonts-arphic-uming)
 # python3-fonttools cuts the page's copy of the caption face down.
 web_packages=(python3 python3-fonttools)
 # libxdamage-dev builds the whole-program benchmark's first-frame watcher;
@@ -24,9 +24,12 @@ web_packages=(python3 python3-fonttools)
 # checked under, and wmctrl asks it for fullscreen. dpkg-dev (dpkg-shlibdeps)
 # and file are what cpack needs to make the Debian package; lintian,
 # desktop-file-utils, appstream and man-db check it. chromium runs the web
-# page's tests.
+# page's tests. stress-ng keeps processors busy while bench/endings_soak.sh
+# starves the X server, and gdb shows where a run that never showed its
+# window was.
 test_packages=(libgtest-dev libbenchmark-dev libxdamage-dev xvfb xdotool x11-apps x11-utils clang libclang-rt-14-dev
-  llvm-14 python3 python3-pil imagemagick openbox wmctrl dpkg-dev file lintian desktop-file-utils appstream man-db chromium)
+  llvm-14 python3 python3-pil imagemagick openbox wmctrl dpkg-dev file lintian desktop-file-utils appstream man-db chromium
+  stress-ng gdb)
 
 # The Windows build cuts the caption face down as the web page does
 # (python3-fonttools); nsis makes the installer; the tests under Wine run on

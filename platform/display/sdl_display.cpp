@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +18,7 @@
 #include "platform/display/game_controllers.h"
 #include "platform/display/screen_fit.h"
 #include "platform/display/window_system_failures.h"
+#include "platform/display/x_server_probe.h"
 #include "platform/display/x_window_border.h"
 
 namespace platform {
@@ -183,7 +185,7 @@ SdlDisplay::SdlDisplay(std::optional<int> scale) {
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     const bool requested = driver_requested();
     prepare_window_system(requested);
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) window_system_failed(requested);
+    start_video(requested);
     check_window_system(requested);
     follow_ending_signals();
     SDL_DisplayMode mode;
@@ -215,6 +217,7 @@ std::unique_ptr<Display> SdlDisplay::open_another() {
 }
 
 SdlDisplay::~SdlDisplay() {
+    closing_x_connections();
     controllers_.stop();
     if (window_) SDL_DestroyWindow(window_);
     std::erase(displays(), this);

@@ -1,0 +1,58 @@
+// libFuzzer target for the picture loader as the program reads files: the
+// bytes become the contents of a memory file, which is loaded by its name
+// the way the program loads world.bmp (LoadPicture, read_bitmap_file:
+// the file's size and kind, its mapping for the header check, its pixels
+// read all at once or a band at a time), held to the loader's contract
+// (loader_contract.h).
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "fuzz/allocation_limit.h"
+#include "fuzz/loader_contract.h"
+#include "platform/picture/picture.h"
+
+namespace {
+
+// One memory file for the whole run, rewritten for each input.
+struct MemoryFile {
+    MemoryFile() : fd(memfd_create("fuzz.bmp", MFD_CLOEXEC)), path("/proc/self/fd/" + std::to_string(fd)) {
+        loader_contract::require(fd >= 0, "no memory file");
+    }
+    void hold(std::span<const std::uint8_t> bytes) const {
+        loader_contract::require(ftruncate(fd, 0) == 0, "the memory file cannot be emptied");
+        std::size_t done = 0;
+        while (done < bytes.size()) {
+            const ssize_t n = pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+            loader_contract::require(n > 0, "the memory file cannot be written");
+            done += static_cast<std::size_t>(n);
+        }
+    }
+    int fd;
+    std::string path;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using namespace loader_contract;
+    static const MemoryFile file;
+    static const bool no_file_is_empty = platform::LoadPicture().empty();
+    require(no_file_is_empty, "the picture of no file is not empty");
+    const std::span<const std::uint8_t> bytes(data, size);
+    file.hold(bytes);
+    const platform::bmp::HeaderCheck check = checked_header(bytes);
+    try {
+        const LimitedAllocations limited;
+        const platform::Picture picture = platform::LoadPicture(file.path);
+        require(picture.bitmap() != nullptr, "a file loaded as the empty picture");
+        check_loaded(*picture.bitmap(), check);
+    } catch (const platform::RuntimeError& error) {
+        check_refused(error, check, file.path);
+    }
+    return 0;
+}
