@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cassert>
-#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -18,7 +17,6 @@
 #include "platform/display/game_controllers.h"
 #include "platform/display/screen_fit.h"
 #include "platform/display/window_system_failures.h"
-#include "platform/display/x_server_probe.h"
 #include "platform/display/x_window_border.h"
 
 namespace platform {
@@ -217,11 +215,16 @@ std::unique_ptr<Display> SdlDisplay::open_another() {
 }
 
 SdlDisplay::~SdlDisplay() {
-    closing_x_connections();
+    // Another window goes alone; the first one's display closes SDL.
+    if (first_) {
+        if (window_) SDL_DestroyWindow(window_);
+        std::erase(displays(), this);
+        return;
+    }
+    closing_window_system();
     controllers_.stop();
     if (window_) SDL_DestroyWindow(window_);
     std::erase(displays(), this);
-    if (first_) return;
     end_following_signals();
     SDL_Quit();
 }
