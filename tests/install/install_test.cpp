@@ -35,12 +35,33 @@ std::string described(const ProgramResult& r) {
            (r.timed_out ? ", timed out" : "") + "\nstdout: " + r.out + "\nstderr: " + r.err;
 }
 
+// Every install writes the build's install manifest, which the uninstall
+// target reads; a test's install must not make it forget the user's.
+class ManifestKept {
+public:
+    ManifestKept() : had_(fs::exists(path())), text_(had_ ? text_of(path()) : "") {}
+    ~ManifestKept() {
+        if (had_)
+            std::ofstream(path(), std::ios::trunc) << text_;
+        else
+            fs::remove(path());
+    }
+    ManifestKept(const ManifestKept&) = delete;
+    ManifestKept& operator=(const ManifestKept&) = delete;
+
+private:
+    static fs::path path() { return fs::path(kBuildDir) / "install_manifest.txt"; }
+    bool had_;
+    std::string text_;
+};
+
 // This build installed under the prefix /usr into a fresh DESTDIR, once for
 // all the tests of a run.
 class Installed : public test_support::XvfbTest {
 protected:
     static void SetUpTestSuite() {
         XvfbTest::SetUpTestSuite();
+        const ManifestKept kept;
         destdir = new test_support::TempFolder;
         install_result = new ProgramResult(test_support::run_program(
             {SPRITE_DEMO_CMAKE, "--install", kBuildDir, "--prefix", "/usr"}, {{"DESTDIR", destdir->path()}}, 120s));
@@ -118,6 +139,30 @@ TEST_F(Installed, TheManualPageFormatsWithoutWarnings) {
     EXPECT_EQ(r.err, "") << "man or groff warned";
     for (const char* part : {"--world", "--sprite", "--scale", "Escape", "world.bmp"})
         EXPECT_NE(r.out.find(part), std::string::npos) << "the manual page does not mention " << part;
+}
+
+// The ~/.local of README: installed there without DESTDIR, the command runs
+// from bin/, and the uninstall target takes away every file and the
+// program's own folders, leaving only the shared folders the install made.
+TEST(Uninstall, RemovesWhatTheInstallPutIntoAHomePrefix) {
+    const ManifestKept kept;
+    const test_support::TempFolder home;
+    const fs::path prefix = fs::path(home.path()) / ".local";
+    const ProgramResult install =
+        test_support::run_program({SPRITE_DEMO_CMAKE, "--install", kBuildDir, "--prefix", prefix.string()}, {}, 120s);
+    ASSERT_EQ(install.exit_code, 0) << described(install);
+    const ProgramResult version = test_support::run_program({(prefix / "bin" / "sprite-demo").string(), "--version"});
+    EXPECT_EQ(version.exit_code, 0) << described(version);
+    ASSERT_TRUE(fs::is_regular_file(prefix / "libexec/sprite-demo/world.bmp"));
+
+    const ProgramResult uninstall =
+        test_support::run_program({SPRITE_DEMO_CMAKE, "--build", kBuildDir, "--target", "uninstall"}, {}, 120s);
+    ASSERT_EQ(uninstall.exit_code, 0) << described(uninstall);
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(prefix)) {
+        EXPECT_TRUE(entry.is_directory() && !entry.is_symlink()) << entry.path() << " is left";
+        EXPECT_NE(entry.path().filename(), "sprite-demo") << entry.path() << " is left";
+    }
+    EXPECT_TRUE(fs::is_directory(prefix / "bin")) << "a shared folder is taken away";
 }
 
 }  // namespace
