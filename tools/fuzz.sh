@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Fuzzes the picture loader (the header check, SDL's decoder behind it and
-# our conversion) with libFuzzer, and fails on any finding:
+# Fuzzes the picture loader (the header checks, SDL's decoder, libpng and
+# SDL2_image behind them, and our conversion) with libFuzzer, and fails on any finding:
 #   tools/fuzz.sh [seconds]      (60 unless told; CI runs the minute)
 # Builds with clang in build-fuzz, writes the seed corpus there, keeps what
 # the fuzzer learns in build-fuzz/corpus for the next run, and saves any
@@ -62,9 +62,12 @@ grep -E '^#[0-9]+[[:space:]]+(INITED|DONE)|^stat::' "$log"
 # line: llvm-cov-14 show build-fuzz/bitmap_loader_coverage
 #   -instr-profile=build-fuzz/coverage/run.profdata -show-branches=count
 #   platform/picture/bmp_header.cpp platform/picture/bit_fields.cpp platform/picture/picture_file.cpp
+#   (and the other kinds' picture_header.cpp, picture_formats.cpp, image_library_sdl.cpp, png_reader.cpp)
 profile=$build/coverage
 rm -rf "$profile" && mkdir -p "$profile"
 LLVM_PROFILE_FILE="$profile/run.profraw" "$build/bitmap_loader_coverage" -runs=0 "$build/corpus" "$seeds" >/dev/null 2>&1
 llvm-profdata-14 merge -sparse "$profile/run.profraw" -o "$profile/run.profdata"
 llvm-cov-14 report "$build/bitmap_loader_coverage" -instr-profile="$profile/run.profdata" \
-  platform/picture/bmp_header.cpp platform/picture/bit_fields.cpp platform/picture/picture_file.cpp
+  platform/picture/bmp_header.cpp platform/picture/bit_fields.cpp platform/picture/picture_file.cpp \
+  platform/picture/picture_header.cpp platform/picture/picture_formats.cpp platform/picture/image_library_sdl.cpp \
+  platform/picture/png_reader.cpp

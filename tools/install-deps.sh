@@ -8,9 +8,11 @@
 #   tools/install-deps.sh test   all of that, plus the test tools
 set -euo pipefail
 
-run_packages=(g++ cmake make pkg-config libsdl2-dev libsdl2-ttf-dev libx11-dev libpng-dev libfontconfig-dev fonts-arphic-uming)
+run_packages=(g++ cmake make pkg-config libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libx11-dev libpng-dev libfontconfig-dev fonts-arphic-uming)
 # python3-fonttools cuts the page's copy of the caption face down.
 web_packages=(python3 python3-fonttools)
+# libwebp-dev and libjpeg-dev write the tests' WebP and JPEG pictures
+# (libpng-dev, already there, their PNG ones).
 # libxdamage-dev builds the whole-program benchmark's first-frame watcher;
 # clang, its runtime and llvm-14 (llvm-cov, llvm-profdata, llvm-symbolizer)
 # are for the fuzzer and the sanitizer run; python3 runs the layer check;
@@ -19,7 +21,7 @@ web_packages=(python3 python3-fonttools)
 # checked under. dpkg-dev (dpkg-shlibdeps) and file are what cpack needs to
 # make the Debian package; lintian, desktop-file-utils, appstream and man-db
 # check it. chromium runs the web page's tests.
-test_packages=(libgtest-dev libbenchmark-dev libxdamage-dev xvfb xdotool x11-apps x11-utils clang libclang-rt-14-dev
+test_packages=(libgtest-dev libbenchmark-dev libwebp-dev libjpeg-dev libxdamage-dev xvfb xdotool x11-apps x11-utils clang libclang-rt-14-dev
   llvm-14 python3 python3-pil imagemagick openbox dpkg-dev file lintian desktop-file-utils appstream man-db chromium)
 
 packages=("${run_packages[@]}")

@@ -123,7 +123,7 @@ TEST_F(Installed, TheManualPageFormatsWithoutWarnings) {
     EXPECT_EQ(r.exit_code, 0) << described(r);
     EXPECT_EQ(r.err, "") << "man or groff warned";
     for (const char* part : {"--world", "--sprite", "--scale", "Escape", "world.bmp", "EXAMPLES",
-                             "sprite-demo --world ~/Pictures/map.bmp --scale 2"})
+                             "sprite-demo --world ~/Pictures/map.png --scale 2"})
         EXPECT_NE(r.out.find(part), std::string::npos) << "the manual page does not mention " << part;
 }
 
