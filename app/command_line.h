@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/frm_base.h"
+#include "app/start_pictures.h"
 #include "platform/core/error.h"
 
 // The program's command line, read by GNU conventions: long options with

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/scene_state.h"
+#include "app/start_pictures.h"
 #include "platform/core/color.h"
 #include "platform/forms/command_button.h"
 #include "platform/forms/form.h"
@@ -14,18 +15,7 @@
 #include "platform/picture/picture.h"
 
 // The sprite is transparent where it has this colour: pure blue.
-inline constexpr platform::Color KeyColor = 0x00FF0000;
-
-// The bitmaps the form reads from the program's folder at start-up.
-inline constexpr const char* kWorldFile = "world.bmp";
-inline constexpr const char* kSpriteFile = "ship01.bmp";
-
-// Bitmaps the user named to be read in their place, as the host names
-// files; nothing: the program folder's own.
-struct StartPictures {
-    std::optional<std::string> world;   // in place of world.bmp
-    std::optional<std::string> sprite;  // in place of ship01.bmp
-};
+inline constexpr platform::Color KeyColor{0x00FF0000};
 
 // The program's one window. It shows the wrap-around world through the view
 // picGameWindow, moves the sprite box over it with the four arrow buttons,

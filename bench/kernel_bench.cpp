@@ -29,7 +29,7 @@ struct Block {
         from = inside ? platform::Point{3, 2} : platform::Point{0, 0};
         to = inside ? Rect{517 + shift, 5, w, h} : Rect{shift, 0, w, h};
         for (int y = 0; y < src.height(); ++y)
-            for (int x = 0; x < src.width(); ++x) src.row32(y)[x] = platform::RGB(x, y, x ^ y);
+            for (int x = 0; x < src.width(); ++x) src.row32(y)[x] = platform::pixel_of(platform::RGB(x, y, x ^ y));
         dst.fill(platform::RGB(0x5A, 0xA5, 0x3C));
     }
     std::int64_t bytes() const { return std::int64_t{to.w} * to.h * 4; }

@@ -43,9 +43,9 @@ void check_loaded(const platform::Bitmap& picture, const platform::bmp::HeaderCh
             "the picture's size is not the header's");
     require(!picture.is_mono(), "the picture is not a colour bitmap");
     for (int y = 0; y < picture.height(); ++y) {
-        const std::uint32_t* row = picture.row32(y);
+        const platform::Pixel* row = picture.row32(y);
         for (int x = 0; x < picture.width(); ++x)
-            require((row[x] & ~platform::kColorMask) == 0, "a pixel has its top byte set");
+            require((row[x] & ~platform::kPixelMask) == platform::Pixel{}, "a pixel has its top byte set");
     }
 }
 

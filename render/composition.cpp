@@ -12,8 +12,8 @@ void frmBase::DrawVimo() {
     // world AND (mask OR sprite) leaves the world under key pixels and
     // world AND sprite elsewhere; OR ((NOT mask) AND sprite) then turns the
     // latter into the sprite exactly.
-    picSave.PaintPicture(imgWhite, 4, 4, {}, {}, {}, {}, {}, {}, platform::SRCAND);
-    picSave.PaintPicture(imgBlack, 4, 4, {}, {}, {}, {}, {}, {}, platform::SRCPAINT);
+    picSave.PaintPicture(imgWhite, 4, 4, {.opcode = platform::SRCAND});
+    picSave.PaintPicture(imgBlack, 4, 4, {.opcode = platform::SRCPAINT});
     picGameWindow.PaintPicture(picSave.Image(), BoxX, BoxY);
     picSave.AutoRedraw(false);
 }
@@ -23,9 +23,9 @@ void frmBase::DrawVimo() {
 void frmBase::DrawVimoXor() {
     picSave.AutoRedraw(true);
     SaveBack(BoxX, BoxY);
-    picSave.PaintPicture(imgVimo, 4, 4, {}, {}, {}, {}, {}, {}, platform::SRCINVERT);
-    picSave.PaintPicture(imgMask, 4, 4, {}, {}, {}, {}, {}, {}, platform::SRCAND);
-    picSave.PaintPicture(imgVimo, 4, 4, {}, {}, {}, {}, {}, {}, platform::SRCINVERT);
+    picSave.PaintPicture(imgVimo, 4, 4, {.opcode = platform::SRCINVERT});
+    picSave.PaintPicture(imgMask, 4, 4, {.opcode = platform::SRCAND});
+    picSave.PaintPicture(imgVimo, 4, 4, {.opcode = platform::SRCINVERT});
     picGameWindow.PaintPicture(picSave.Image(), BoxX, BoxY);
     picSave.AutoRedraw(false);
 }

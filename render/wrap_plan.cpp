@@ -22,11 +22,11 @@ bool pieces_cover(float at, float map, float size) {
 // The plan's pieces for an area they cover. Returns whether every piece
 // that was drawn or tried was drawn without failing.
 bool paint_pieces(const WrapRequest& r, platform::SkipOnFailure& skip) {
-    auto main = [&] { r.target.PaintPicture(r.world.Picture(), 0, 0, {}, {}, r.x, r.y); };
-    auto bottom = [&] { r.target.PaintPicture(r.world.Picture(), 0, chk(r.map_height - r.y), {}, {}, r.x, 0); };
-    auto right = [&] { r.target.PaintPicture(r.world.Picture(), chk(r.map_width - r.x), 0, {}, {}, 0, r.y); };
+    auto main = [&] { r.target.PaintPicture(r.world.Picture(), 0, 0, {.x2 = r.x, .y2 = r.y}); };
+    auto bottom = [&] { r.target.PaintPicture(r.world.Picture(), 0, chk(r.map_height - r.y), {.x2 = r.x, .y2 = 0}); };
+    auto right = [&] { r.target.PaintPicture(r.world.Picture(), chk(r.map_width - r.x), 0, {.x2 = 0, .y2 = r.y}); };
     auto corner = [&] {
-        r.target.PaintPicture(r.world.Picture(), chk(r.map_width - r.x), chk(r.map_height - r.y), {}, {}, 0, 0);
+        r.target.PaintPicture(r.world.Picture(), chk(r.map_width - r.x), chk(r.map_height - r.y), {.x2 = 0, .y2 = 0});
     };
     auto crosses_right = [&] { return chk(r.x + r.width) > r.map_width; };
     auto crosses_bottom = [&] { return chk(r.y + r.height) > r.map_height; };

@@ -69,8 +69,8 @@ void make_variant(platform::PictureBox& work, platform::Image& sprite, platform:
     const SavedSurface saved(work);
     fit_drawable_area(work, sprite.Width(), sprite.Height());
     work.AutoRedraw(true);
-    work.PaintPicture(mask.Picture(), 0, 0, {}, {}, {}, {}, {}, {}, first);
-    work.PaintPicture(sprite.Picture(), 0, 0, {}, {}, {}, {}, {}, {}, second);
+    work.PaintPicture(mask.Picture(), 0, 0, {.opcode = first});
+    work.PaintPicture(sprite.Picture(), 0, 0, {.opcode = second});
     target.Picture(work.Image());
     saved.restore(work);
 }

@@ -53,6 +53,7 @@ MISSPELLED = [(re.compile(r"<SDL2/"), "SDL's headers are included as <SDL.h> and
 # for the program.
 INTERNAL = {
     "platform/raster/gdi_surface.h": ["platform/raster", "platform/forms"],
+    "platform/raster/pixel_memory.h": ["platform/raster"],
 }
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"][^>"]+[>"])')

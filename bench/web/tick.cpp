@@ -49,7 +49,7 @@ void kernels() {
     for (const Size size : {Size{40, 40, 1001}, Size{350, 180, 350}}) {
         platform::Bitmap src(size.pitch, size.h + 8), dst(size.pitch, size.h + 8);
         for (int y = 0; y < src.height(); ++y)
-            for (int x = 0; x < src.width(); ++x) src.row32(y)[x] = platform::RGB(x, y, x ^ y);
+            for (int x = 0; x < src.width(); ++x) src.row32(y)[x] = platform::pixel_of(platform::RGB(x, y, x ^ y));
         const platform::Rect to{size.w < size.pitch ? 517 : 0, 5, size.w, size.h};
         for (const Op& op : ops) {
             const platform::RasterOp rop = *platform::RasterOp::from_code(op.code);

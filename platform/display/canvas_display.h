@@ -30,7 +30,7 @@ public:
     int screen_width() const override { return screen_width_; }
     int screen_height() const override { return screen_height_; }
     // The page draws no frame around the canvas.
-    Insets frame() const override { return {}; }
+    Insets border() const override { return {}; }
 
     // Sizes the canvas to the client area and titles the page; the place on
     // the screen is the page's to choose.

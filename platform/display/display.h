@@ -48,8 +48,8 @@ struct WindowSpec {
     int height = 0;
 };
 
-// The thickness of the frame that the window system puts around a client
-// area: border and caption, in pixels.
+// The thickness of the border that the window system puts around a client
+// area: its edges and caption bar, in pixels.
 struct Insets {
     int left = 0;
     int top = 0;
@@ -58,9 +58,10 @@ struct Insets {
     friend bool operator==(const Insets&, const Insets&) = default;
 };
 
-// The runtime's only contact with a window system. Two implementations:
-// the SDL window and an in-memory one for tests. Everything else of the
-// runtime works on plain bitmaps and never sees which one it has.
+// The runtime's only contact with a window system. Three implementations:
+// the SDL window (sdl_display.h), the web page's canvas (canvas_display.h)
+// and an in-memory one for tests (headless_display.h). Everything else of
+// the runtime works on plain bitmaps and never sees which one it has.
 class Display {
 public:
     virtual ~Display() = default;
@@ -68,10 +69,10 @@ public:
     // The screen's size in pixels.
     virtual int screen_width() const = 0;
     virtual int screen_height() const = 0;
-    // The frame that surrounds the client area of a fixed-border window. A
+    // The border that surrounds the client area of a fixed-border window. A
     // window manager may tell it only once the window is shown; until then
     // it is what the display expects, and it may change then.
-    virtual Insets frame() const = 0;
+    virtual Insets border() const = 0;
 
     // Creates the window. Called once. The window appears on the screen with
     // the first present, so the first thing the user sees of it is a whole

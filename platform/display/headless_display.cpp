@@ -4,8 +4,8 @@
 
 namespace platform {
 
-HeadlessDisplay::HeadlessDisplay(int screen_width, int screen_height, Insets frame)
-    : screen_width_(screen_width), screen_height_(screen_height), frame_(frame) {}
+HeadlessDisplay::HeadlessDisplay(int screen_width, int screen_height, Insets border)
+    : screen_width_(screen_width), screen_height_(screen_height), border_(border) {}
 
 void HeadlessDisplay::show(const WindowSpec& window) {
     window_ = window;

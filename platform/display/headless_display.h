@@ -17,14 +17,14 @@ namespace platform {
 // timer's handler, say) closes the window.
 class HeadlessDisplay final : public Display {
 public:
-    // A classic frame: 3-pixel borders and a 22-pixel caption bar.
-    static constexpr Insets kClassicFrame{3, 22, 3, 3};
+    // A classic border: 3-pixel edges and a 22-pixel caption bar.
+    static constexpr Insets kClassicBorder{3, 22, 3, 3};
 
-    explicit HeadlessDisplay(int screen_width = 1280, int screen_height = 1024, Insets frame = kClassicFrame);
+    explicit HeadlessDisplay(int screen_width = 1280, int screen_height = 1024, Insets border = kClassicBorder);
 
     int screen_width() const override { return screen_width_; }
     int screen_height() const override { return screen_height_; }
-    Insets frame() const override { return frame_; }
+    Insets border() const override { return border_; }
     void show(const WindowSpec& window) override;
     void reshape(const WindowSpec& window) override;
     Pixel* lend_frame(int width, int height) override;
@@ -42,10 +42,10 @@ public:
     void key_up(int key, int shift = 0);
     // The window was covered and is uncovered again: what was on the screen
     // is gone (filled with `garbage`) and the runtime is told to repaint.
-    void uncover(Color garbage = 0x00FF00FF);
+    void uncover(Color garbage = Color{0x00FF00FF});
     void close();
-    // The window manager has put a frame of its own around the window.
-    void set_frame(Insets frame) { frame_ = frame; }
+    // The window manager has put a border of its own around the window.
+    void set_border(Insets border) { border_ = border; }
 
     bool shown() const { return shown_; }
     int shows() const { return shows_; }
@@ -63,7 +63,7 @@ public:
 private:
     int screen_width_;
     int screen_height_;
-    Insets frame_;
+    Insets border_;
     std::uint64_t now_ = 1000;
     bool shown_ = false;
     int shows_ = 0;

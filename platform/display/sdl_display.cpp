@@ -114,7 +114,7 @@ std::optional<DisplayEvent> window_event(const SDL_WindowEvent& e) {
 
 // How bitmaps store their pixels (platform/core/pixel.h): 0x00RRGGBB.
 constexpr Uint32 kFrameFormat = SDL_PIXELFORMAT_RGB888;
-static_assert(pixel_of(RGB(0x12, 0x34, 0x56)) == 0x00123456, "bitmaps store SDL_PIXELFORMAT_RGB888");
+static_assert(pixel_of(RGB(0x12, 0x34, 0x56)) == Pixel{0x00123456}, "bitmaps store SDL_PIXELFORMAT_RGB888");
 
 // The part `r` of the frame into the window surface. On X11 with a 24- or
 // 32-bit visual the surface stores pixels as the frame does, and this is a
@@ -197,15 +197,15 @@ SdlDisplay::~SdlDisplay() {
     SDL_Quit();
 }
 
-Insets SdlDisplay::frame() const {
-    // The window manager chooses the frame around our client area, and SDL can
+Insets SdlDisplay::border() const {
+    // The window manager chooses the border around our client area, and SDL can
     // only tell it (SDL_GetWindowBordersSize) once the window is mapped and the
-    // manager has answered. Until then the frame counts as zero: without a
+    // manager has answered. Until then the border counts as zero: without a
     // window manager it stays so, and the client area is exactly where it is
     // asked to be.
     Insets in;
     if (window_ && SDL_GetWindowBordersSize(window_, &in.top, &in.left, &in.bottom, &in.right) != 0) return {};
-    // The frame is the window manager's, in the screen's pixels; the form
+    // The border is the window manager's, in the screen's pixels; the form
     // measures it in the window's own, to the nearest.
     if (scale_ > 1) in = {nearest_unscaled(in.left, scale_), nearest_unscaled(in.top, scale_),
                           nearest_unscaled(in.right, scale_), nearest_unscaled(in.bottom, scale_)};

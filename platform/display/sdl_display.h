@@ -37,7 +37,7 @@ public:
 
     int screen_width() const override { return screen_width_; }
     int screen_height() const override { return screen_height_; }
-    Insets frame() const override;
+    Insets border() const override;
     int scale() const { return scale_; }
 
     // The picture the window system shows for the window, in its task bar or

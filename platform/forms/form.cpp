@@ -59,7 +59,7 @@ float ScreenInfo::Width() const { return static_cast<float>(environment_.display
 float ScreenInfo::Height() const { return static_cast<float>(environment_.display().screen_height() * kTwipsPerPixel); }
 
 Form::Form(Environment& environment)
-    : Screen(environment), App(environment), environment_(environment), insets_(environment.display().frame()) {
+    : Screen(environment), App(environment), environment_(environment), insets_(environment.display().border()) {
     const Insets in = insets();
     outer_ = {kDefaultLeft, kDefaultTop, kDefaultClientWidth + in.left + in.right,
               kDefaultClientHeight + in.top + in.bottom};
@@ -75,15 +75,15 @@ Form::~Form() = default;
 
 Insets Form::insets() const { return insets_; }
 
-void Form::follow_frame(const Insets& frame) {
-    if (frame == insets_) return;
+void Form::follow_border(const Insets& border) {
+    if (border == insets_) return;
     const Rect client = client_rect();
-    const int w = client.w + frame.left + frame.right;
-    const int h = client.h + frame.top + frame.bottom;
+    const int w = client.w + border.left + border.right;
+    const int h = client.h + border.top + border.bottom;
     // Halves to even, as a place in twips becomes whole pixels.
     const Rect r{static_cast<int>(std::nearbyint(outer_.x + (outer_.w - w) / 2.0)),
                  static_cast<int>(std::nearbyint(outer_.y + (outer_.h - h) / 2.0)), w, h};
-    insets_ = frame;
+    insets_ = border;
     outer_ = r;
     if (shown_) environment_.display().reshape(window_spec());
 }
@@ -119,7 +119,7 @@ void Form::move_to(Rect r) {
 }
 
 void Form::BackColor(Color c) {
-    back_color_ = c & kColorMask;
+    back_color_ = rgb_part(c);
     layout_changed();
 }
 
@@ -253,7 +253,7 @@ void Form::use_window_memory(Display& display) {
 
 void Form::flush(Display& display) {
     if (!shown_) return;
-    follow_frame(display.frame());
+    follow_border(display.border());
     use_window_memory(display);
     // Controls keep their order: one under a later control is drawn again
     // with everything, so that the later one stays on top.

@@ -106,11 +106,11 @@ private:
     void fire_due_timers(std::uint64_t now);
     // Brings everything that changed to the display.
     void flush(Display& display);
-    // Lays the window out anew when the window system's frame is no longer
+    // Lays the window out anew when the window system's border is no longer
     // the one it was laid out with: the client area keeps its size, and the
     // outer rectangle, grown or shrunk by the difference, keeps its centre.
     // A form centred on the screen by its outer size stays so.
-    void follow_frame(const Insets& frame);
+    void follow_border(const Insets& border);
     // Draws the frame in the window's own memory where the display lends it,
     // so that presenting copies nothing, and in memory of its own where not;
     // a change of memory repaints everything.
@@ -150,7 +150,7 @@ private:
     Color back_color_ = kButtonFace;
     bool key_preview_ = false;
     Rect outer_;     // on the screen, in pixels
-    Insets insets_;  // the frame outer_ is laid out with
+    Insets insets_;  // the border outer_ is laid out with
     bool shown_ = false;
     Bitmap frame_;
     bool repaint_all_ = false;

@@ -44,14 +44,14 @@ Placement place_unscaled(double dx, double dy, double sx, double sy, double sw, 
 // box's client area in the window's frame, and to nothing while the window
 // is not shown or the box is hidden. The box's device context, made at the
 // first hDC, draws on the same.
-class PictureBox::Canvas final : public gdi::Surface {
+class PictureBox::DrawTarget final : public gdi::Surface {
 public:
-    explicit Canvas(PictureBox& box) : box_(box) {}
-    ~Canvas() override {
+    explicit DrawTarget(PictureBox& box) : box_(box) {}
+    ~DrawTarget() override {
         if (hdc_) gdi::unregister_surface_dc(hdc_);
     }
-    Canvas(const Canvas&) = delete;
-    Canvas& operator=(const Canvas&) = delete;
+    DrawTarget(const DrawTarget&) = delete;
+    DrawTarget& operator=(const DrawTarget&) = delete;
 
     gdi::HDC hdc() {
         if (!hdc_) hdc_ = gdi::register_surface_dc(this, box_.back_color_, box_.fore_color_);
@@ -69,7 +69,7 @@ private:
     bool drawing_to_image_ = false;  // what the last surface_view() handed out
 };
 
-gdi::SurfaceView PictureBox::Canvas::surface_view() {
+gdi::SurfaceView PictureBox::DrawTarget::surface_view() {
     if (box_.auto_redraw_) {
         drawing_to_image_ = true;
         Bitmap& img = box_.writable_image();
@@ -82,7 +82,7 @@ gdi::SurfaceView PictureBox::Canvas::surface_view() {
     return {frame, {c.x, c.y}, c.intersected(frame->bounds())};
 }
 
-void PictureBox::Canvas::surface_drawn(Rect drawn) {
+void PictureBox::DrawTarget::surface_drawn(Rect drawn) {
     if (drawing_to_image_) {
         const Rect c = box_.client_rect();
         box_.form().image_drawn(&box_, drawn.translated(c.x, c.y));
@@ -92,7 +92,7 @@ void PictureBox::Canvas::surface_drawn(Rect drawn) {
 }
 
 PictureBox::PictureBox(FormHost& form, std::string name)
-    : Control(form, std::move(name)), canvas_(std::make_unique<Canvas>(*this)) {}
+    : Control(form, std::move(name)), draw_target_(std::make_unique<DrawTarget>(*this)) {}
 
 PictureBox::~PictureBox() = default;
 
@@ -139,18 +139,18 @@ void PictureBox::AutoRedraw(bool on) {
 }
 
 void PictureBox::BackColor(Color c) {
-    back_color_ = c & kColorMask;
-    if (const gdi::HDC dc = canvas_->made_hdc()) gdi::SetBkColor(dc, back_color_);
+    back_color_ = rgb_part(c);
+    if (const gdi::HDC dc = draw_target_->made_hdc()) gdi::SetBkColor(dc, back_color_);
     clear_drawing();
 }
 
 void PictureBox::ForeColor(Color c) {
-    fore_color_ = c & kColorMask;
-    if (const gdi::HDC dc = canvas_->made_hdc()) gdi::SetTextColor(dc, fore_color_);
+    fore_color_ = rgb_part(c);
+    if (const gdi::HDC dc = draw_target_->made_hdc()) gdi::SetTextColor(dc, fore_color_);
 }
 
 gdi::HDC PictureBox::hDC() {
-    return canvas_->hdc();
+    return draw_target_->hdc();
 }
 
 void PictureBox::Cls() { clear_drawing(); }
@@ -187,20 +187,14 @@ Bitmap& PictureBox::writable_image() {
     return *image_;
 }
 
-void PictureBox::PaintPicture(const ::platform::Image& image, float x1, float y1, std::optional<float> width1,
-                              std::optional<float> height1, std::optional<float> x2, std::optional<float> y2,
-                              std::optional<float> width2, std::optional<float> height2,
-                              std::optional<std::uint32_t> opcode) {
-    PaintPicture(image.Picture(), x1, y1, width1, height1, x2, y2, width2, height2, opcode);
+void PictureBox::PaintPicture(const ::platform::Image& image, float x1, float y1, const PaintArgs& args) {
+    PaintPicture(image.Picture(), x1, y1, args);
 }
 
-void PictureBox::PaintPicture(const ::platform::Picture& picture, float x1, float y1, std::optional<float> width1,
-                              std::optional<float> height1, std::optional<float> x2, std::optional<float> y2,
-                              std::optional<float> width2, std::optional<float> height2,
-                              std::optional<std::uint32_t> opcode) {
+void PictureBox::PaintPicture(const ::platform::Picture& picture, float x1, float y1, const PaintArgs& args) {
     const Bitmap* pic = picture.bitmap();
     if (!pic || pic->empty()) raise(ErrorNumber::InvalidPicture, "Invalid picture: there is no picture to draw");
-    const std::uint32_t code = opcode.value_or(SRCCOPY);
+    const std::uint32_t code = args.opcode.value_or(SRCCOPY);
     const std::optional<RasterOp> op = RasterOp::from_code(code);
     if (!op) {
         char hex[16];
@@ -212,14 +206,14 @@ void PictureBox::PaintPicture(const ::platform::Picture& picture, float x1, floa
     const double upp = units_per_pixel();
     const double dx = f64(x1 / upp);
     const double dy = f64(y1 / upp);
-    const double sx = f64(x2.value_or(0.0f) / upp);
-    const double sy = f64(y2.value_or(0.0f) / upp);
-    const double sw = width2 ? f64(*width2 / upp) : pic->width() - sx;
-    const double sh = height2 ? f64(*height2 / upp) : pic->height() - sy;
-    const double dw = width1 ? f64(*width1 / upp) : sw;
-    const double dh = height1 ? f64(*height1 / upp) : sh;
+    const double sx = f64(args.x2.value_or(0.0f) / upp);
+    const double sy = f64(args.y2.value_or(0.0f) / upp);
+    const double sw = args.width2 ? f64(*args.width2 / upp) : pic->width() - sx;
+    const double sh = args.height2 ? f64(*args.height2 / upp) : pic->height() - sy;
+    const double dw = args.width1 ? f64(*args.width1 / upp) : sw;
+    const double dh = args.height1 ? f64(*args.height1 / upp) : sh;
 
-    const gdi::SurfaceView v = canvas_->surface_view();
+    const gdi::SurfaceView v = draw_target_->surface_view();
     if (!v.bitmap) return;
     const BlitTarget target{*v.bitmap, v.clip};
     const ConversionColors colours{back_color_, back_color_, fore_color_};
@@ -232,7 +226,7 @@ void PictureBox::PaintPicture(const ::platform::Picture& picture, float x1, floa
         const ScaledCopy copy{dx + v.origin.x, dy + v.origin.y, dw, dh, sx, sy, sw, sh};
         drawn = stretch_blt(target, copy, *pic, *op, colours);
     }
-    if (!drawn.is_empty()) canvas_->surface_drawn(drawn);
+    if (!drawn.is_empty()) draw_target_->surface_drawn(drawn);
 }
 
 void PictureBox::paint(Bitmap& frame) {

@@ -14,6 +14,18 @@ namespace platform {
 
 class Image;
 
+// The arguments of PaintPicture that a call may leave out, in the order the
+// system gives them, so that designated initialisers name them in that order.
+struct PaintArgs {
+    std::optional<float> width1 = std::nullopt;
+    std::optional<float> height1 = std::nullopt;
+    std::optional<float> x2 = std::nullopt;
+    std::optional<float> y2 = std::nullopt;
+    std::optional<float> width2 = std::nullopt;
+    std::optional<float> height2 = std::nullopt;
+    std::optional<std::uint32_t> opcode = std::nullopt;
+};
+
 // A picture box: a bordered client area that shows a background colour and a
 // picture, and that can be drawn on.
 //
@@ -66,16 +78,11 @@ public:
     // picture's right and bottom edges; width1, height1 are the source size;
     // the opcode is SRCCOPY. An unscaled copy keeps the exact shift between
     // source and destination; output is clipped to the client area, and
-    // source outside the picture draws nothing.
-    void PaintPicture(const ::platform::Picture& picture, float x1, float y1, std::optional<float> width1 = {},
-                      std::optional<float> height1 = {}, std::optional<float> x2 = {},
-                      std::optional<float> y2 = {}, std::optional<float> width2 = {},
-                      std::optional<float> height2 = {}, std::optional<std::uint32_t> opcode = {});
+    // source outside the picture draws nothing. The arguments after x1, y1
+    // are named at the call: PaintPicture(pic, 4, 4, {.opcode = SRCAND}).
+    void PaintPicture(const ::platform::Picture& picture, float x1, float y1, const PaintArgs& args = {});
     // An image control stands for the picture it holds.
-    void PaintPicture(const ::platform::Image& image, float x1, float y1, std::optional<float> width1 = {},
-                      std::optional<float> height1 = {}, std::optional<float> x2 = {},
-                      std::optional<float> y2 = {}, std::optional<float> width2 = {},
-                      std::optional<float> height2 = {}, std::optional<std::uint32_t> opcode = {});
+    void PaintPicture(const ::platform::Image& image, float x1, float y1, const PaintArgs& args = {});
 
     // Clears what was drawn, as setting BackColor does.
     void Cls();
@@ -89,7 +96,7 @@ public:
 private:
     // What drawing on the box goes to now, for PaintPicture and for its
     // device context (picture_box.cpp).
-    class Canvas;
+    class DrawTarget;
 
     void paint(Bitmap& frame) override;
     void raise_paint() override;
@@ -109,7 +116,7 @@ private:
     Color fore_color_ = kBlack;
     ::platform::Picture picture_;
     std::shared_ptr<Bitmap> image_;  // the persistent image, when there is one
-    std::unique_ptr<Canvas> canvas_;
+    std::unique_ptr<DrawTarget> draw_target_;
 };
 
 }  // namespace platform

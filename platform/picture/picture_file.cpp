@@ -74,7 +74,7 @@ Surface load_with_sdl(std::span<const std::uint8_t> bytes, int width, int height
 void widen_16bit(const SDL_Surface& from, Bitmap& to, int first_row) {
     for (int y = 0; y < from.h; ++y) {
         const auto* src = reinterpret_cast<const Uint16*>(static_cast<const Uint8*>(from.pixels) + y * from.pitch);
-        std::uint32_t* dst = to.row32(first_row + y);
+        Pixel* dst = to.row32(first_row + y);
         for (int x = 0; x < from.w; ++x) {
             Uint8 r = 0, g = 0, b = 0;
             SDL_GetRGB(src[x], from.format, &r, &g, &b);
@@ -88,7 +88,7 @@ void widen_16bit(const SDL_Surface& from, Bitmap& to, int first_row) {
 // copy ignores alpha (no blending), so a 32-bit file with an alpha channel
 // keeps its colours exactly.
 void blit_into(SDL_Surface& from, Bitmap& to, int first_row, const std::string& name) {
-    static_assert(pixel_of(RGB(0x12, 0x34, 0x56)) == 0x00123456, "bitmaps store SDL_PIXELFORMAT_RGB888");
+    static_assert(pixel_of(RGB(0x12, 0x34, 0x56)) == Pixel{0x00123456}, "bitmaps store SDL_PIXELFORMAT_RGB888");
     Surface target(SDL_CreateRGBSurfaceWithFormatFrom(to.row32(first_row), to.width(), from.h, 32, to.width() * 4,
                                                       SDL_PIXELFORMAT_RGB888));
     if (!target || SDL_SetSurfaceBlendMode(&from, SDL_BLENDMODE_NONE) != 0 ||
@@ -106,8 +106,8 @@ void convert_rows(SDL_Surface& surface, Bitmap& to, int first_row, const std::st
     // which it may copy as it is when its layout is the bitmap's own.
     if (surface.format->BytesPerPixel != 4) return;
     for (int y = first_row; y < first_row + surface.h; ++y) {
-        std::uint32_t* row = to.row32(y);
-        for (int x = 0; x < to.width(); ++x) row[x] &= kColorMask;  // the unused byte, opaque
+        Pixel* row = to.row32(y);
+        for (int x = 0; x < to.width(); ++x) row[x] &= kPixelMask;  // the unused byte, opaque
     }
 }
 

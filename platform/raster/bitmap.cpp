@@ -1,37 +1,20 @@
 #include "platform/raster/bitmap.h"
 
-#include <sys/mman.h>
-
 #include <algorithm>
-#include <cstdlib>
-#include <new>
 
 #include "platform/core/error.h"
+#include "platform/raster/pixel_memory.h"
 
 namespace platform {
 
-namespace {
+void Bitmap::FreePixels::operator()(Pixel* p) const noexcept { free_pixels(p, count * sizeof(Pixel)); }
 
-constexpr std::size_t kHugePage = std::size_t{2} << 20;
-
-}  // namespace
-
-void* allocate_pixels(std::size_t bytes) {
-    if (bytes < kHugePage) return ::operator new(bytes);
-    const std::size_t size = (bytes + kHugePage - 1) / kHugePage * kHugePage;
-    void* p = std::aligned_alloc(kHugePage, size);
-    if (!p) throw std::bad_alloc();
-#ifdef MADV_HUGEPAGE
-    madvise(p, size, MADV_HUGEPAGE);  // a hint: without huge pages nothing changes
-#endif
+std::unique_ptr<Pixel[], Bitmap::FreePixels> Bitmap::black_pixels(std::size_t count) {
+    if (count == 0) return nullptr;
+    std::unique_ptr<Pixel[], FreePixels> p(static_cast<Pixel*>(allocate_pixels(count * sizeof(Pixel))),
+                                           FreePixels{count});
+    std::fill_n(p.get(), count, Pixel{});
     return p;
-}
-
-void free_pixels(void* p, std::size_t bytes) noexcept {
-    if (bytes < kHugePage)
-        ::operator delete(p);
-    else
-        std::free(p);
 }
 
 Bitmap::Bitmap(int width, int height, PixelFormat format) : format_(format) {
@@ -44,7 +27,7 @@ Bitmap::Bitmap(int width, int height, PixelFormat format) : format_(format) {
     if (format == PixelFormat::Mono1)
         mono_.assign(n, 0);
     else
-        colour_.assign(n, 0);
+        colour_ = black_pixels(n);
     width_ = width;
     height_ = height;
 }
@@ -59,7 +42,10 @@ Bitmap Bitmap::over(Pixel* pixels, int width, int height) {
 
 Bitmap::Bitmap(const Bitmap& other)
     : width_(other.width_), height_(other.height_), format_(other.format_), mono_(other.mono_) {
-    if (!other.is_mono()) colour_.assign(other.colour(), other.colour() + std::size_t{1} * width_ * height_);
+    if (other.is_mono()) return;
+    const std::size_t n = std::size_t{1} * width_ * height_;
+    colour_ = black_pixels(n);
+    std::copy_n(other.colour(), n, colour_.get());
 }
 
 Bitmap& Bitmap::operator=(const Bitmap& other) {
@@ -81,7 +67,7 @@ Color Bitmap::pixel(int x, int y) const {
 
 void Bitmap::set_pixel(int x, int y, Color c) {
     if (is_mono())
-        row1(y)[x] = (c & kColorMask) == kWhite ? 1 : 0;
+        row1(y)[x] = rgb_part(c) == kWhite ? 1 : 0;
     else
         row32(y)[x] = pixel_of(c);
 }
@@ -91,7 +77,7 @@ void Bitmap::fill(Color c) { fill_rect(bounds(), c); }
 void Bitmap::fill_rect(Rect r, Color c) {
     r = r.intersected(bounds());
     if (r.is_empty()) return;
-    const std::uint8_t bit = (c & kColorMask) == kWhite ? 1 : 0;
+    const std::uint8_t bit = rgb_part(c) == kWhite ? 1 : 0;
     const Pixel p = pixel_of(c);
     for (int y = r.y; y < r.bottom(); ++y) {
         if (is_mono())

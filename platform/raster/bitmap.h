@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "platform/core/color.h"
@@ -8,25 +10,6 @@
 #include "platform/core/rect.h"
 
 namespace platform {
-
-// Where the pixels of colour bitmaps live. Blocks of 2 MiB and more are
-// asked for in whole huge pages where the system has them: a large picture
-// then costs a few page faults instead of one for every 4 KiB, which is most
-// of what loading it costs.
-void* allocate_pixels(std::size_t bytes);
-void free_pixels(void* p, std::size_t bytes) noexcept;
-
-template <typename T>
-struct PixelAllocator {
-    using value_type = T;
-    PixelAllocator() = default;
-    template <typename U>
-    PixelAllocator(const PixelAllocator<U>&) {}
-    T* allocate(std::size_t n) { return static_cast<T*>(allocate_pixels(n * sizeof(T))); }
-    void deallocate(T* p, std::size_t n) noexcept { free_pixels(p, n * sizeof(T)); }
-    template <typename U>
-    friend bool operator==(PixelAllocator, PixelAllocator<U>) { return true; }
-};
 
 enum class PixelFormat {
     Colour32,  // one 32-bit Pixel (0x00RRGGBB) a pixel
@@ -36,9 +19,9 @@ enum class PixelFormat {
 // A width x height grid of pixels. Colour pixels are stored as 32-bit
 // Pixel values (0x00RRGGBB, see pixel.h), rows top to bottom, `width()`
 // values a row; pixel(), set_pixel() and the fills speak in colours
-// (0x00BBGGRR) and convert. Monochrome
-// pixels are stored one byte a pixel holding 0 or 1, which keeps their kernels
-// as plain as the colour ones; they still hold one bit of information.
+// (0x00BBGGRR) and convert. Monochrome pixels are stored one byte a pixel
+// holding 0 or 1, which keeps their kernels as plain as the colour ones; they
+// still hold one bit of information.
 class Bitmap {
 public:
     // The largest side and area a bitmap may have; bigger requests are
@@ -90,13 +73,22 @@ public:
     friend bool operator==(const Bitmap& a, const Bitmap& b);
 
 private:
-    Pixel* colour() { return borrowed_ ? borrowed_ : colour_.data(); }
-    const Pixel* colour() const { return borrowed_ ? borrowed_ : colour_.data(); }
+    Pixel* colour() { return borrowed_ ? borrowed_ : colour_.get(); }
+    const Pixel* colour() const { return borrowed_ ? borrowed_ : colour_.get(); }
+
+    // Gives back the memory of `count` colour pixels (bitmap.cpp), which
+    // large bitmaps have in huge pages.
+    struct FreePixels {
+        std::size_t count;
+        void operator()(Pixel* p) const noexcept;
+    };
+    // Memory for `count` colour pixels, all black.
+    static std::unique_ptr<Pixel[], FreePixels> black_pixels(std::size_t count);
 
     int width_ = 0;
     int height_ = 0;
     PixelFormat format_ = PixelFormat::Colour32;
-    std::vector<Pixel, PixelAllocator<Pixel>> colour_;
+    std::unique_ptr<Pixel[], FreePixels> colour_;
     std::vector<std::uint8_t> mono_;
     Pixel* borrowed_ = nullptr;  // the pixels, when they are someone else's
 };

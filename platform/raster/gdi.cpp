@@ -147,7 +147,7 @@ Color exchange_colour(HDC dc, Color DcObject::*which, Color colour) {
     DcObject* d = table().find<DcObject>(dc);
     if (!d) return CLR_INVALID;
     const Color before = d->*which;
-    d->*which = colour & kColorMask;
+    d->*which = rgb_part(colour);
     return before;
 }
 
@@ -208,8 +208,8 @@ std::int32_t DeleteObject(HGDIOBJ object) {
 HDC register_surface_dc(Surface* surface, Color back, Color text) {
     DcObject dc;
     dc.surface = surface;
-    dc.back = back & kColorMask;
-    dc.text = text & kColorMask;
+    dc.back = rgb_part(back);
+    dc.text = rgb_part(text);
     return table().add(dc);
 }
 

@@ -13,7 +13,7 @@
 // 0, or CLR_INVALID from SetBkColor, without touching anything.
 namespace platform::gdi {
 
-inline constexpr Color CLR_INVALID = 0xFFFFFFFF;
+inline constexpr Color CLR_INVALID{0xFFFFFFFF};
 
 // A new memory device context, compatible with `reference` (0: the screen).
 // It starts with a 1 x 1 monochrome bitmap selected, a white background and

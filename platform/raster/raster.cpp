@@ -38,7 +38,7 @@ RasterOp::Kind kind_for(std::uint8_t truth) {
 // offset in their pages, as rows of bitmaps of equal width do.
 template <typename T>
 struct CopyPixels {
-    CopyPixels(T, std::uint8_t truth) : ones((truth & 4) ? static_cast<T>(~T{0}) : T{0}) {}
+    CopyPixels(T, std::uint8_t truth) : ones((truth & 4) ? static_cast<T>(~T{}) : T{}) {}
     T operator()(T, T s) const { return s & ones; }
     T ones;
 };
@@ -67,10 +67,10 @@ template <typename T>
 struct TablePixels {
     TablePixels(T m, std::uint8_t truth)
         : mask(m),
-          m0((truth & 1) ? m : 0),  // s = 0, d = 0
-          m1((truth & 2) ? m : 0),  // s = 0, d = 1
-          m2((truth & 4) ? m : 0),  // s = 1, d = 0
-          m3((truth & 8) ? m : 0) {}  // s = 1, d = 1
+          m0((truth & 1) ? m : T{}),  // s = 0, d = 0
+          m1((truth & 2) ? m : T{}),  // s = 0, d = 1
+          m2((truth & 4) ? m : T{}),  // s = 1, d = 0
+          m3((truth & 8) ? m : T{}) {}  // s = 1, d = 1
     T operator()(T d, T s) const {
         return static_cast<T>(((~s & ~d & m0) | (~s & d & m1) | (s & ~d & m2) | (s & d & m3)) & mask);
     }
@@ -159,7 +159,7 @@ struct ConversionPixels {
 // Source rows as the destination's format sees them. A source of the other
 // format is converted one row at a time into a scratch row.
 void to_mono(std::uint8_t* out, const Pixel* in, int n, Pixel back) {
-    for (int i = 0; i < n; ++i) out[i] = (in[i] & kColorMask) == back ? 1 : 0;
+    for (int i = 0; i < n; ++i) out[i] = (in[i] & kPixelMask) == back ? 1 : 0;
 }
 void to_colour(Pixel* out, const std::uint8_t* in, int n, Pixel one, Pixel zero) {
     for (int i = 0; i < n; ++i) out[i] = in[i] ? one : zero;
@@ -185,16 +185,16 @@ void lower_blit(Bitmap& dst, Rect d, const Bitmap& src, Point s, RasterOp op, co
         }
         return;
     }
-    const BlockKernel<std::uint32_t> k = kernel_for<std::uint32_t>(op.kind());
-    std::uint32_t* to = dst.row32(d.y) + d.x;
+    const BlockKernel<Pixel> k = kernel_for<Pixel>(op.kind());
+    Pixel* to = dst.row32(d.y) + d.x;
     if (!src.is_mono()) {
-        k(to, dst.width(), src.row32(s.y) + s.x, src.width(), d.w, d.h, kColorMask, truth);
+        k(to, dst.width(), src.row32(s.y) + s.x, src.width(), d.w, d.h, kPixelMask, truth);
         return;
     }
-    std::vector<std::uint32_t> scratch(static_cast<std::size_t>(d.w));
+    std::vector<Pixel> scratch(static_cast<std::size_t>(d.w));
     for (int y = 0; y < d.h; ++y, to += dst.width()) {
         to_colour(scratch.data(), src.row1(s.y + y) + s.x, d.w, colors.dest_back, colors.dest_text);
-        k(to, 0, scratch.data(), 0, d.w, 1, kColorMask, truth);
+        k(to, 0, scratch.data(), 0, d.w, 1, kPixelMask, truth);
     }
 }
 

@@ -24,8 +24,8 @@ inline platform::Bitmap test_sprite(int w, int h) {
 // fresh folder. Call start() to run its start-up.
 struct HeadlessProgram {
     HeadlessProgram(const platform::Bitmap& world, const platform::Bitmap& sprite,
-                    platform::Insets frame = platform::HeadlessDisplay::kClassicFrame)
-        : display(1280, 1024, frame), runtime(display, folder.path()) {
+                    platform::Insets border = platform::HeadlessDisplay::kClassicBorder)
+        : display(1280, 1024, border), runtime(display, folder.path()) {
         folder.write_bmp("world.bmp", world);
         folder.write_bmp("ship01.bmp", sprite);
         form = std::make_unique<frmBase>(runtime);

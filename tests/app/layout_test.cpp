@@ -86,12 +86,12 @@ TEST(Layout, ViewWindowAndBufferAreSizedFromTheirBorders) {
     EXPECT_TRUE(f.picSave.Visible());
 }
 
-// A window manager tells its frame only once the window is shown, as the
+// A window manager tells its border only once the window is shown, as the
 // SDL display finds it. The window is then centred by its outer size, as the
 // start-up formula centres it; its client area keeps its size and content.
-TEST(Layout, AFrameToldOnlyOnceShownStillCentresTheWindow) {
+TEST(Layout, ABorderToldOnlyOnceShownStillCentresTheWindow) {
     const struct {
-        platform::Insets frame;
+        platform::Insets border;
         int client_x, client_y;
     } cases[] = {
         // 388 x 363 outside: left (1280 - 388) / 2 = 446, top (1024 - 363) / 2
@@ -101,33 +101,33 @@ TEST(Layout, AFrameToldOnlyOnceShownStillCentresTheWindow) {
         {{0, 0, 0, 0}, (1280 - 386) / 2, (1024 - 342) / 2},  // no window manager: nothing moves
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE("frame " + std::to_string(c.frame.left) + "/" + std::to_string(c.frame.top));
+        SCOPED_TRACE("border " + std::to_string(c.border.left) + "/" + std::to_string(c.border.top));
         HeadlessProgram p(coordinate_world(400, 300), test_sprite(32, 32), platform::Insets{});
         p.start();
         p.pump();
         const platform::Bitmap before = p.display.screen();
-        p.display.set_frame(c.frame);
+        p.display.set_border(c.border);
         p.pump();
         const platform::WindowSpec& w = p.display.window();
         EXPECT_EQ(w.x, c.client_x);
         EXPECT_EQ(w.y, c.client_y);
         EXPECT_EQ(w.width, 386);
         EXPECT_EQ(w.height, 342);
-        EXPECT_EQ(p.form->Left(), (c.client_x - c.frame.left) * 15.0f);
-        EXPECT_EQ(p.form->Width(), (386 + c.frame.left + c.frame.right) * 15.0f);
+        EXPECT_EQ(p.form->Left(), (c.client_x - c.border.left) * 15.0f);
+        EXPECT_EQ(p.form->Width(), (386 + c.border.left + c.border.right) * 15.0f);
         EXPECT_TRUE(p.display.screen() == before) << "the client area changed";
     }
 }
 
-TEST(Layout, TheWindowIsCentredOnTheScreenWithItsFrame) {
-    const platform::Insets frame{4, 30, 4, 4};
-    HeadlessProgram p(coordinate_world(400, 300), test_sprite(32, 32), frame);
+TEST(Layout, TheWindowIsCentredOnTheScreenWithItsBorder) {
+    const platform::Insets border{4, 30, 4, 4};
+    HeadlessProgram p(coordinate_world(400, 300), test_sprite(32, 32), border);
     p.start();
     const platform::WindowSpec& w = p.display.window();
-    const int outer_w = w.width + frame.left + frame.right;
-    const int outer_h = w.height + frame.top + frame.bottom;
-    EXPECT_EQ(w.x - frame.left, (1280 - outer_w) / 2);
-    EXPECT_EQ(w.y - frame.top, (1024 - outer_h) / 2);
+    const int outer_w = w.width + border.left + border.right;
+    const int outer_h = w.height + border.top + border.bottom;
+    EXPECT_EQ(w.x - border.left, (1280 - outer_w) / 2);
+    EXPECT_EQ(w.y - border.top, (1024 - outer_h) / 2);
     EXPECT_EQ(p.form->Width(), outer_w * 15.0f);
     EXPECT_EQ(p.form->Height(), outer_h * 15.0f);
     EXPECT_EQ(w.title, "遊戲貼圖範例");

@@ -125,8 +125,8 @@ public:
                 const Color want = expected(vx, vy);
                 if (got != want) {
                     std::ostringstream out;
-                    out << "view pixel (" << vx << ", " << vy << ") is 0x" << std::hex << got << ", expected 0x"
-                        << want;
+                    out << "view pixel (" << vx << ", " << vy << ") is 0x" << std::hex << value_of(got)
+                        << ", expected 0x" << value_of(want);
                     return out.str();
                 }
             }

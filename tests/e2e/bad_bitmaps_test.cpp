@@ -86,7 +86,8 @@ Bytes cut(Bytes bytes, std::size_t n) {
 
 // A tiny good bitmap whose header claims 100000 x 100000 pixels.
 Bytes absurd_header() {
-    Bytes b = test_support::build_bmp(test_support::make_bitmap(2, 2, [](int, int) { return 0x00336699u; }), {});
+    Bytes b =
+        test_support::build_bmp(test_support::make_bitmap(2, 2, [](int, int) { return platform::Color{0x00336699}; }), {});
     test_support::put_le32(b, test_support::bmp_field::kWidth, 100000);
     test_support::put_le32(b, test_support::bmp_field::kHeight, 100000);
     return b;

@@ -106,7 +106,7 @@ TEST_F(OutOfMemory, AWorldTooLargeForMemoryIsNamedWithItsSize) {
     const std::string world = folder.folder().file("world.bmp");
     std::filesystem::remove(world);
     std::vector<std::uint8_t> bytes = test_support::build_bmp(
-        test_support::make_bitmap(1, 1, [](int, int) { return 0x00336699u; }),
+        test_support::make_bitmap(1, 1, [](int, int) { return platform::Color{0x00336699}; }),
         {test_support::BmpHeader::Info40, test_support::BmpEncoding::Rgb24});
     test_support::put_le32(bytes, test_support::bmp_field::kWidth, 16384);
     test_support::put_le32(bytes, test_support::bmp_field::kHeight, 16384);

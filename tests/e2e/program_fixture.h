@@ -31,7 +31,8 @@ inline platform::Bitmap expected_view(const platform::Bitmap& world, const platf
         for (int x = 0; x < kView.w; ++x) {
             platform::Color c = world.pixel((ox + x) % world.width(), (oy + y) % world.height());
             const int sx = x - bx - 4, sy = y - by - 4;
-            if (sx >= 0 && sy >= 0 && sx < ship.width() && sy < ship.height() && ship.pixel(sx, sy) != 0x00FF0000)
+            if (sx >= 0 && sy >= 0 && sx < ship.width() && sy < ship.height() &&
+                ship.pixel(sx, sy) != platform::Color{0x00FF0000})
                 c = ship.pixel(sx, sy);
             v.set_pixel(x, y, c);
         }

@@ -94,9 +94,10 @@ TEST_F(ProgramTest, ShowsEveryStageOfThePreparedSprite) {
         const platform::Bitmap shown = crop(shot, g, {lefts[i], top, 32, 32});
         for (int y = 0; y < 32; ++y)
             for (int x = 0; x < 32; ++x) {
-                const bool key = ship.pixel(x, y) == 0x00FF0000;
-                const platform::Color want[4] = {ship.pixel(x, y), key ? 0x00FFFFFFu : 0u,
-                                                 key ? 0x00FFFFFFu : ship.pixel(x, y), key ? 0u : ship.pixel(x, y)};
+                const bool key = ship.pixel(x, y) == platform::Color{0x00FF0000};
+                const platform::Color want[4] = {ship.pixel(x, y), key ? platform::kWhite : platform::kBlack,
+                                                 key ? platform::kWhite : ship.pixel(x, y),
+                                                 key ? platform::kBlack : ship.pixel(x, y)};
                 ASSERT_EQ(shown.pixel(x, y), want[i]) << "image " << i << " at " << x << ", " << y;
             }
     }
@@ -218,7 +219,7 @@ TEST_F(ProgramTest, TheWindowsIconIsTheShip) {
     ASSERT_EQ(icon->height, 48);
     for (int y = 0; y < 48; y += 3)
         for (int x = 0; x < 48; x += 3) {
-            const platform::Color c = ship.pixel(x * 2 / 3, y * 2 / 3);  // 0x00BBGGRR
+            const std::uint32_t c = platform::value_of(ship.pixel(x * 2 / 3, y * 2 / 3));  // 0x00BBGGRR
             const std::uint32_t want = c == 0x00FF0000 ? 0u
                                                        : 0xFF000000u | (c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF);
             ASSERT_EQ(icon->argb[static_cast<std::size_t>(y * 48 + x)], want) << "at " << x << ", " << y;

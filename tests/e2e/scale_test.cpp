@@ -30,7 +30,7 @@ std::string block_difference(const platform::Bitmap& shot, const test_support::W
             if (want != got) {
                 std::ostringstream s;
                 s << "in the block of (" << x / kScale << ", " << y / kScale << ") at (" << x << ", " << y
-                  << ") expected 0x" << std::hex << want << ", got 0x" << got;
+                  << ") expected 0x" << std::hex << platform::value_of(want) << ", got 0x" << platform::value_of(got);
                 return s.str();
             }
         }

@@ -1,5 +1,5 @@
 // The real program under a real window manager (openbox) on an X server of
-// the test's own: the frame the manager puts around the window is centred on
+// the test's own: the border the manager puts around the window is centred on
 // the screen, as start-up centres the window by its outer size.
 
 #include <gtest/gtest.h>
@@ -18,15 +18,15 @@ using namespace e2e;
 using namespace std::chrono_literals;
 using test_support::eventually;
 
-// The frame the window manager says it put around a window
+// The border the window manager says it put around a window
 // (_NET_FRAME_EXTENTS: left, right, top, bottom), once it has.
-struct Frame {
+struct Border {
     int left = 0, right = 0, top = 0, bottom = 0;
 };
 
-std::optional<Frame> frame_extents(test_support::WindowId id) {
+std::optional<Border> border_extents(test_support::WindowId id) {
     const test_support::ProgramResult r = test_support::run_program({"xprop", "-id", std::to_string(id), "_NET_FRAME_EXTENTS"});
-    Frame in;
+    Border in;
     if (std::sscanf(r.out.c_str(), "_NET_FRAME_EXTENTS(CARDINAL) = %d, %d, %d, %d", &in.left, &in.right, &in.top,
                     &in.bottom) != 4)
         return std::nullopt;
@@ -41,7 +41,7 @@ bool window_manager_running() {
 class UnderAWindowManager : public test_support::XvfbTest {
 protected:
     // Starts openbox on a server of the test's own, of `dpi`, and the
-    // program under it, and waits for the frame openbox gives the window.
+    // program under it, and waits for the border openbox gives the window.
     void start(int dpi) {
         server.emplace(dpi);
         openbox.emplace(std::vector<std::string>{"openbox", "--sm-disable"},
@@ -51,8 +51,8 @@ protected:
         folder.use_sample_bitmaps();
         program.emplace(folder);
         ASSERT_TRUE(program->has_window()) << program->process().err();
-        ASSERT_TRUE(eventually([&] { return (in = frame_extents(program->window())).has_value(); }))
-            << "the window manager gave no frame";
+        ASSERT_TRUE(eventually([&] { return (in = border_extents(program->window())).has_value(); }))
+            << "the window manager gave no border";
     }
 
     std::optional<test_support::Xvfb> server;
@@ -60,13 +60,13 @@ protected:
     std::optional<test_support::Program> openbox;
     ProgramFolder folder;
     std::optional<RunningProgram> program;
-    std::optional<Frame> in;
+    std::optional<Border> in;
 };
 
-TEST_F(UnderAWindowManager, TheOuterFrameIsCentredOnTheScreen) {
+TEST_F(UnderAWindowManager, TheWindowWithItsBorderIsCentredOnTheScreen) {
     ASSERT_NO_FATAL_FAILURE(start(test_support::Xvfb::kDpi));
     RunningProgram& p = *program;
-    EXPECT_GT(in->top, 0) << "openbox's frame has a title bar";
+    EXPECT_GT(in->top, 0) << "openbox's border has a title bar";
 
     // Centred as start-up's formula centres it, in twips: halves of a pixel
     // go to the even pixel.
@@ -78,7 +78,7 @@ TEST_F(UnderAWindowManager, TheOuterFrameIsCentredOnTheScreen) {
                g.x - in->left == std::nearbyint((test_support::Xvfb::kScreenWidth - outer_w) / 2.0) &&
                g.y - in->top == std::nearbyint((test_support::Xvfb::kScreenHeight - outer_h) / 2.0);
     };
-    EXPECT_TRUE(eventually(centred)) << "client area at " << p.geometry().x << ", " << p.geometry().y << " in a frame of "
+    EXPECT_TRUE(eventually(centred)) << "client area at " << p.geometry().x << ", " << p.geometry().y << " in a border of "
                                      << in->left << "/" << in->top << "/" << in->right << "/" << in->bottom;
     // And it shows the world and the sprite there.
     const platform::Bitmap world = platform::read_bitmap_file(folder.folder().file("world.bmp"));
@@ -87,11 +87,11 @@ TEST_F(UnderAWindowManager, TheOuterFrameIsCentredOnTheScreen) {
     EXPECT_TRUE(eventually([&] { return differences(crop(test_support::screenshot(), p.geometry(), kView), want) == 0; }));
 }
 
-// On a screen of twice the density the window manager's frame, in the
-// screen's pixels, is measured in the window's own: the frame is centred to
-// within what rounding it to those, and placing the window in them, can
-// take, one window pixel (two of the screen's) each way.
-TEST_F(UnderAWindowManager, TheOuterFrameIsCentredOnAScreenOfTwiceTheDensity) {
+// On a screen of twice the density the window manager's border, in the
+// screen's pixels, is measured in the window's own: the window with its
+// border is centred to within what rounding it to those, and placing the
+// window in them, can take, one window pixel (two of the screen's) each way.
+TEST_F(UnderAWindowManager, TheWindowWithItsBorderIsCentredOnAScreenOfTwiceTheDensity) {
     ASSERT_NO_FATAL_FAILURE(start(192));
     RunningProgram& p = *program;
     const auto centred = [&] {
@@ -103,7 +103,7 @@ TEST_F(UnderAWindowManager, TheOuterFrameIsCentredOnAScreenOfTwiceTheDensity) {
                std::abs(2 * (g.y - in->top) - (test_support::Xvfb::kScreenHeight - outer_h)) <= 2 * 2;
     };
     EXPECT_TRUE(eventually(centred)) << "client area at " << p.geometry().x << ", " << p.geometry().y << ", "
-                                     << p.geometry().width << " x " << p.geometry().height << " in a frame of "
+                                     << p.geometry().width << " x " << p.geometry().height << " in a border of "
                                      << in->left << "/" << in->top << "/" << in->right << "/" << in->bottom;
 }
 

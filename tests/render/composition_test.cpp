@@ -14,7 +14,7 @@ using render_test::world_at;
 using test_support::hex;
 using test_support::world_pixel_of;
 
-constexpr Color kKey = 0x00FF0000;
+constexpr Color kKey{0x00FF0000};
 constexpr int kMargin = 4;
 
 // The buffer pixel that view pixel v shows when the box's edge is at `box`:

@@ -89,9 +89,9 @@ struct Program {
 // channel no coordinate world under 1536 pixels a side reaches, so they
 // never pass for world pixels.
 inline Bitmap small_sprite() {
-    constexpr Color K = 0x00FF0000;
-    constexpr Color W = 0x00FFFFFF;
-    constexpr Color B = 0x00000000;
+    constexpr Color K{0x00FF0000};
+    constexpr Color W = platform::kWhite;
+    constexpr Color B = platform::kBlack;
     const Color rows[5][6] = {
         {K, K, W, B, K, K},
         {K, platform::RGB(200, 30, 120), platform::RGB(0, 0, 254), platform::RGB(1, 0, 255), W, K},
@@ -106,10 +106,11 @@ inline Bitmap small_sprite() {
 // pure white, pure black and other colours between them.
 inline Bitmap patterned_sprite(int n) {
     return test_support::make_bitmap(n, n, [n](int x, int y) -> Color {
-        if (x == 0 || y == 0 || x == n - 1 || y == n - 1 || x == y || (x * 7 + y * 3) % 5 == 0) return 0x00FF0000;
+        if (x == 0 || y == 0 || x == n - 1 || y == n - 1 || x == y || (x * 7 + y * 3) % 5 == 0)
+            return Color{0x00FF0000};
         switch ((x + 2 * y) % 4) {
-            case 0: return 0x00FFFFFF;
-            case 1: return 0x00000000;
+            case 0: return platform::kWhite;
+            case 1: return platform::kBlack;
             case 2: return platform::RGB(x * 7, y * 5, 200);
             default: return platform::RGB(255 - x, 40, 130);
         }

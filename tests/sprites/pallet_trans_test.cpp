@@ -24,9 +24,9 @@ using platform::Bitmap;
 using platform::Color;
 using platform::RGB;
 
-constexpr Color kKey = 0x00FF0000;  // pure blue, the key colour
-constexpr Color kWhite = 0x00FFFFFF;
-constexpr Color kBlack = 0x00000000;
+constexpr Color kKey{0x00FF0000};  // pure blue, the key colour
+constexpr Color kWhite{0x00FFFFFF};
+constexpr Color kBlack{0x00000000};
 
 // A form with nothing but what the procedures touch: the work surface and
 // the sprite, mask and variant images, all measured in pixels. It is never

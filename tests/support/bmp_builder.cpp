@@ -251,7 +251,7 @@ Bytes pixel_data(const Bitmap& image, const BmpOptions& o, const Indexed& indexe
 std::vector<Color> table_entries(const BmpOptions& o, const Indexed& indexed) {
     std::vector<Color> entries = indexed.palette;
     const bool full = is_indexed(o.encoding) && (o.header == BmpHeader::Core12 || o.colours_used_zero);
-    if (full) entries.resize(std::size_t{1} << bits_per_pixel(o.encoding), 0);
+    if (full) entries.resize(std::size_t{1} << bits_per_pixel(o.encoding), platform::kBlack);
     // Entries the picture does not use: grey, so that a reader that took
     // them for the picture's colours would show it.
     if (entries.size() < o.table_entries) entries.resize(o.table_entries, platform::RGB(0x80, 0x80, 0x80));

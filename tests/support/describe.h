@@ -1,21 +1,27 @@
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
+#include <ostream>
 #include <sstream>
 #include <string>
 
 #include "platform/core/color.h"
+#include "platform/core/pixel.h"
 #include "platform/core/rect.h"
 
 // Words for test failure messages.
 namespace test_support {
 
-// A colour as 0x00BBGGRR.
-inline std::string hex(platform::Color c) {
+inline std::string hex(std::uint32_t v) {
     char buf[16];
-    std::snprintf(buf, sizeof buf, "0x%08X", c);
+    std::snprintf(buf, sizeof buf, "0x%08X", v);
     return buf;
 }
+// A colour as 0x00BBGGRR.
+inline std::string hex(platform::Color c) { return hex(platform::value_of(c)); }
+// A stored pixel as 0x00RRGGBB.
+inline std::string hex(platform::Pixel p) { return hex(platform::value_of(p)); }
 
 inline std::string text(const platform::Rect& r) {
     std::ostringstream s;
@@ -24,3 +30,9 @@ inline std::string text(const platform::Rect& r) {
 }
 
 }  // namespace test_support
+
+// Colours and pixels in failure messages and streams, as their numbers.
+namespace platform {
+inline std::ostream& operator<<(std::ostream& s, Color c) { return s << test_support::hex(c); }
+inline std::ostream& operator<<(std::ostream& s, Pixel p) { return s << test_support::hex(p); }
+}  // namespace platform

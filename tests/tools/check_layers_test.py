@@ -42,6 +42,8 @@ REJECTED = [
      ["tests/support may include only"]),
     ("the program includes an internal header", "sprites/pallet_trans.cpp", '"platform/raster/gdi_surface.h"',
      ["internal to platform/raster and platform/forms"]),
+    ("the forms include the bitmaps' pixel memory", "platform/forms/picture_box.cpp",
+     '"platform/raster/pixel_memory.h"', ["internal to platform/raster"]),
     ("an include of no layer's folder", "app/main.cpp", '"bench/headless_program.h"', ["names no folder of a layer"]),
 ]
 

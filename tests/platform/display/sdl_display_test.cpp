@@ -53,7 +53,8 @@ std::string difference(const Bitmap& screen, const Bitmap& expected, platform::P
             const Color got = screen.pixel(where.x + x, where.y + y);
             if (want != got) {
                 std::ostringstream s;
-                s << "at client (" << x << ", " << y << ") expected 0x" << std::hex << want << ", got 0x" << got;
+                s << "at client (" << x << ", " << y << ") expected 0x" << std::hex << platform::value_of(want)
+                  << ", got 0x" << platform::value_of(got);
                 return s.str();
             }
         }
@@ -482,7 +483,8 @@ std::string scaled_difference(const Bitmap& screen, const Bitmap& expected, plat
             if (want != got) {
                 std::ostringstream s;
                 s << "at the screen's (" << origin.x + x << ", " << origin.y + y << ") in the block of client ("
-                  << x / scale << ", " << y / scale << ") expected 0x" << std::hex << want << ", got 0x" << got;
+                  << x / scale << ", " << y / scale << ") expected 0x" << std::hex << platform::value_of(want)
+                  << ", got 0x" << platform::value_of(got);
                 return s.str();
             }
         }

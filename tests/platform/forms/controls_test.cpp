@@ -1,5 +1,5 @@
 // The form and its controls in the headless window: the form's place and
-// size in twips around a client area that the display's frame determines;
+// size in twips around a client area that the display's border determines;
 // scale modes; controls' place and size in the form's units; the window the
 // runtime asks for; the image control; the command button's look; the order
 // in which controls are drawn.
@@ -62,7 +62,7 @@ TEST_F(ControlsTest, FormPlaceAndSizeAreInTwipsAroundTheClientArea) {
     EXPECT_EQ(form.Top(), 750);
     EXPECT_EQ(form.Width(), 3090);
     EXPECT_EQ(form.Height(), 1875);
-    // The classic frame takes 3 + 3 pixels across and 22 + 3 down.
+    // The classic border takes 3 + 3 pixels across and 22 + 3 down.
     EXPECT_EQ(form.ScaleWidth(), 200 * 15);
     EXPECT_EQ(form.ScaleHeight(), 100 * 15);
     form.ScaleMode(3);
@@ -71,20 +71,20 @@ TEST_F(ControlsTest, FormPlaceAndSizeAreInTwipsAroundTheClientArea) {
     EXPECT_EQ(form.Width(), 3090) << "the form's own size stays in twips";
 }
 
-TEST_F(ControlsTest, ClientAreaIsTheOuterSizeLessTheDisplaysFrame) {
-    struct FrameCase {
+TEST_F(ControlsTest, ClientAreaIsTheOuterSizeLessTheDisplaysBorder) {
+    struct BorderCase {
         const char* name;
-        Insets frame;
+        Insets border;
         int client_w, client_h;
     };
-    const FrameCase cases[] = {
-        {"classic", HeadlessDisplay::kClassicFrame, 200 - 6, 100 - 25},
+    const BorderCase cases[] = {
+        {"classic", HeadlessDisplay::kClassicBorder, 200 - 6, 100 - 25},
         {"uneven", Insets{4, 30, 5, 6}, 200 - 9, 100 - 36},
         {"none", Insets{0, 0, 0, 0}, 200, 100},
     };
-    for (const FrameCase& c : cases) {
+    for (const BorderCase& c : cases) {
         SCOPED_TRACE(c.name);
-        HeadlessDisplay d(1280, 1024, c.frame);
+        HeadlessDisplay d(1280, 1024, c.border);
         Runtime r(d, ".");
         Form f(r);
         f.ScaleMode(3);
@@ -92,8 +92,8 @@ TEST_F(ControlsTest, ClientAreaIsTheOuterSizeLessTheDisplaysFrame) {
         EXPECT_EQ(f.ScaleWidth(), c.client_w);
         EXPECT_EQ(f.ScaleHeight(), c.client_h);
         r.start(f);
-        EXPECT_EQ(d.window().x, 10 + c.frame.left);
-        EXPECT_EQ(d.window().y, 20 + c.frame.top);
+        EXPECT_EQ(d.window().x, 10 + c.border.left);
+        EXPECT_EQ(d.window().y, 20 + c.border.top);
         EXPECT_EQ(d.window().width, c.client_w);
         EXPECT_EQ(d.window().height, c.client_h);
         EXPECT_EQ(d.screen().width(), c.client_w);

@@ -20,6 +20,7 @@
 #include "platform/forms/runtime.h"
 #include "platform/raster/gdi.h"
 #include "platform/raster/raster.h"
+#include "tests/support/describe.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -57,7 +58,7 @@ Picture solid(int w, int h, Color c) {
 // side. A colour outside the legend reads '?'.
 const std::vector<std::pair<char, Color>> kLegend = {
     {'.', kBack}, {'a', kA}, {'b', kB}, {'c', kC}, {'d', kD}, {'e', kE}, {'f', kF},
-    {'o', kOther}, {'k', kFore}, {'#', 0x00FF00FF}};
+    {'o', kOther}, {'k', kFore}, {'#', Color{0x00FF00FF}}};
 
 std::vector<std::string> as_text(const Bitmap& b, Rect r) {
     std::vector<std::string> rows;
@@ -180,8 +181,9 @@ TEST_F(PictureBoxTest, PaintPictureArgumentsInPixelsAndTwips) {
             SCOPED_TRACE(std::string(c.name) + ", ScaleMode " + std::to_string(mode));
             auto u = [f](std::optional<float> v) { return v ? std::optional<float>(*v * f) : std::nullopt; };
             box.Cls();
-            box.PaintPicture(pic, c.x1 * f, c.y1 * f, u(c.width1), u(c.height1), u(c.x2), u(c.y2),
-                             u(c.width2), u(c.height2));
+            box.PaintPicture(pic, c.x1 * f, c.y1 * f,
+                             {.width1 = u(c.width1), .height1 = u(c.height1), .x2 = u(c.x2), .y2 = u(c.y2),
+                              .width2 = u(c.width2), .height2 = u(c.height2)});
             EXPECT_EQ(as_text(box.Image()), c.want);
             refresh();
             EXPECT_EQ(on_screen(), c.want);
@@ -208,16 +210,17 @@ TEST_F(PictureBoxTest, PaintPictureCombinesWithTheOpcode) {
     struct OpCase {
         const char* name;
         std::uint32_t code;
-        Color (*combine)(Color s, Color d);
+        std::uint32_t (*combine)(std::uint32_t s, std::uint32_t d);  // on the colours' bits
     };
+    using Bits = std::uint32_t;
     const OpCase cases[] = {
-        {"SRCCOPY", SRCCOPY, [](Color s, Color) { return s; }},
-        {"SRCAND", SRCAND, [](Color s, Color d) { return s & d; }},
-        {"SRCPAINT", SRCPAINT, [](Color s, Color d) { return s | d; }},
-        {"SRCINVERT", SRCINVERT, [](Color s, Color d) { return s ^ d; }},
-        {"NOTSRCCOPY", NOTSRCCOPY, [](Color s, Color) { return ~s & kColorMask; }},
-        {"DSTINVERT", 0x00550009, [](Color, Color d) { return ~d & kColorMask; }},
-        {"MERGEPAINT", 0x00BB0226, [](Color s, Color d) { return (~s & kColorMask) | d; }},
+        {"SRCCOPY", SRCCOPY, [](Bits s, Bits) { return s; }},
+        {"SRCAND", SRCAND, [](Bits s, Bits d) { return s & d; }},
+        {"SRCPAINT", SRCPAINT, [](Bits s, Bits d) { return s | d; }},
+        {"SRCINVERT", SRCINVERT, [](Bits s, Bits d) { return s ^ d; }},
+        {"NOTSRCCOPY", NOTSRCCOPY, [](Bits s, Bits) { return ~s & 0x00FFFFFF; }},
+        {"DSTINVERT", 0x00550009, [](Bits, Bits d) { return ~d & 0x00FFFFFF; }},
+        {"MERGEPAINT", 0x00BB0226, [](Bits s, Bits d) { return (~s & 0x00FFFFFF) | d; }},
     };
     start();
     box.AutoRedraw(true);
@@ -225,12 +228,13 @@ TEST_F(PictureBoxTest, PaintPictureCombinesWithTheOpcode) {
     for (const OpCase& c : cases) {
         SCOPED_TRACE(c.name);
         box.Cls();
-        box.PaintPicture(pic, 1, 1, {}, {}, {}, {}, {}, {}, c.code);
+        box.PaintPicture(pic, 1, 1, {.opcode = c.code});
         const Picture got = box.Image();
         for (int y = 0; y < 4; ++y) {
             for (int x = 0; x < 6; ++x) {
                 const bool covered = x >= 1 && x < 4 && y >= 1 && y < 3;
-                const Color want = covered ? c.combine(pic.bitmap()->pixel(x - 1, y - 1), kBack) : kBack;
+                const Color want =
+                    covered ? Color{c.combine(value_of(pic.bitmap()->pixel(x - 1, y - 1)), value_of(kBack))} : kBack;
                 EXPECT_EQ(got.bitmap()->pixel(x, y), want) << "at (" << x << ", " << y << ")";
             }
         }
@@ -283,7 +287,7 @@ TEST_F(PictureBoxTest, PaintPictureRefusesAnEmptyPictureAndAnUnknownOpcode) {
     for (const Refusal& c : cases) {
         SCOPED_TRACE(c.name);
         try {
-            box.PaintPicture(c.picture, 0, 0, {}, {}, {}, {}, {}, {}, c.code);
+            box.PaintPicture(c.picture, 0, 0, {.opcode = c.code});
             ADD_FAILURE() << "the call was accepted";
         } catch (const RuntimeError& e) {
             EXPECT_EQ(e.number(), c.want) << e.what();
@@ -331,7 +335,7 @@ TEST_F(PictureBoxTest, TheImageStaysShownAfterAutoRedrawIsTurnedOff) {
     refresh();
     const std::vector<std::string> want = {"......", ".abc..", ".def..", "......"};
     EXPECT_EQ(on_screen(), want);
-    display.uncover(0x00FF00FF);
+    display.uncover(Color{0x00FF00FF});
     refresh();
     EXPECT_EQ(on_screen(), want);
     EXPECT_EQ(as_text(box.Image()), want);
@@ -345,7 +349,7 @@ TEST_F(PictureBoxTest, WithoutAutoRedrawDrawingGoesToTheScreenOnly) {
     EXPECT_EQ(as_text(box.Image()), (std::vector<std::string>{"......", "......", "......", "......"}));
     // The screen loses it when the window is uncovered, and nobody draws it
     // again: there is no Paint handler.
-    display.uncover(0x00FF00FF);
+    display.uncover(Color{0x00FF00FF});
     refresh();
     EXPECT_EQ(on_screen(), (std::vector<std::string>{"......", "......", "......", "......"}));
 }
@@ -361,7 +365,7 @@ TEST_F(PictureBoxTest, PaintIsRaisedOnTheFirstShowAndOnEveryUncover) {
     const std::vector<std::string> want = {"......", "......", "...abc", "...def"};
     EXPECT_EQ(on_screen(), want);
     for (int uncover = 1; uncover <= 2; ++uncover) {
-        display.uncover(0x00FF00FF);
+        display.uncover(Color{0x00FF00FF});
         refresh();
         EXPECT_EQ(paints, 1 + uncover);
         EXPECT_EQ(on_screen(), want) << "after uncover " << uncover;
@@ -376,7 +380,7 @@ TEST_F(PictureBoxTest, PaintIsNotRaisedForABoxWithAutoRedraw) {
     box.AutoRedraw(true);
     box.PaintPicture(letters(), 0, 0);
     start();
-    display.uncover(0x00FF00FF);
+    display.uncover(Color{0x00FF00FF});
     refresh();
     EXPECT_EQ(paints, 0);
     EXPECT_EQ(on_screen(), (std::vector<std::string>{"abc...", "def...", "......", "......"}));
@@ -536,8 +540,8 @@ TEST_F(PictureBoxTest, HdcWithAutoRedrawDrawsIntoTheImage) {
     // Cut at the image's edges like any other drawing.
     ASSERT_NE(gdi::BitBlt(box.hDC(), 4, 3, 3, 2, source.hDC(), 0, 0, SRCINVERT), 0);
     EXPECT_EQ(as_text(box.Image())[3].substr(0, 4), "....");
-    EXPECT_EQ(box.Image().bitmap()->pixel(4, 3), kA ^ kBack);
-    EXPECT_EQ(box.Image().bitmap()->pixel(5, 3), kB ^ kBack);
+    EXPECT_EQ(box.Image().bitmap()->pixel(4, 3), Color{value_of(kA) ^ value_of(kBack)});
+    EXPECT_EQ(box.Image().bitmap()->pixel(5, 3), Color{value_of(kB) ^ value_of(kBack)});
 }
 
 // The device context's background colour is BackColor, and follows it: a

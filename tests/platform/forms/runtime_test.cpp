@@ -618,7 +618,7 @@ TEST_F(MouseTest, APressPresentsOnlyTheButton) {
 
 TEST_F(MouseTest, AnUncoverRepaintsTheWholeWindow) {
     display.take_presented_pixels();
-    display.uncover(0x00FF00FF);
+    display.uncover(Color{0x00FF00FF});
     pump();
     EXPECT_EQ(display.take_presented_pixels(), std::int64_t{448} * 160);
     EXPECT_EQ(display.screen().pixel(0, 0), kButtonFace);

@@ -86,8 +86,8 @@ std::string difference(const Bitmap& got, const Bitmap& want) {
     for (int y = 0; y < want.height(); ++y)
         for (int x = 0; x < want.width(); ++x)
             if (got.row32(y)[x] != want.row32(y)[x]) {
-                s << "at (" << x << ", " << y << ") got 0x" << std::hex << got.row32(y)[x] << ", expected 0x"
-                  << want.row32(y)[x];
+                s << "at (" << x << ", " << y << ") got 0x" << std::hex << platform::value_of(got.row32(y)[x])
+                  << ", expected 0x" << platform::value_of(want.row32(y)[x]);
                 return s.str();
             }
     return "";

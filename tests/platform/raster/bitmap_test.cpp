@@ -62,17 +62,18 @@ TEST(BitmapTest, SizesBeyondTheLimitsAreRefusedAsOutOfMemory) {
 TEST(BitmapTest, ANewBitmapIsBlackAndColourPixelsKeepTheirHighByteZero) {
     Bitmap b(2, 1);
     EXPECT_EQ(rows(b), "0x00000000 0x00000000");
-    b.set_pixel(0, 0, 0xFF123456);
+    b.set_pixel(0, 0, Color{0xFF123456});
     b.set_pixel(1, 0, RGB(1, 2, 3));
     EXPECT_EQ(rows(b), "0x00123456 0x00030201");
     EXPECT_EQ(hex(b.row32(0)[0]), hex(0x00563412)) << "the stored pixel (0x00RRGGBB), not only what pixel() reports";
     EXPECT_EQ(hex(b.row32(0)[1]), hex(0x00010203)) << "the stored pixel (0x00RRGGBB), not only what pixel() reports";
-    b.fill(0xAB00FF00);
+    b.fill(Color{0xAB00FF00});
     EXPECT_EQ(rows(b), "0x0000FF00 0x0000FF00");
 }
 
 TEST(BitmapTest, OnlyWhiteSetsAMonochromePixel) {
-    const Color colours[] = {kWhite, 0xFFFFFFFF, 0x00FFFFFE, 0x00FEFFFF, kBlack, RGB(200, 200, 200)};
+    const Color colours[] = {kWhite, Color{0xFFFFFFFF}, Color{0x00FFFFFE}, Color{0x00FEFFFF}, kBlack,
+                             RGB(200, 200, 200)};
     const int bits[] = {1, 1, 0, 0, 0, 0};
     Bitmap b(6, 1, PixelFormat::Mono1);
     for (int x = 0; x < 6; ++x) b.set_pixel(x, 0, colours[x]);
@@ -110,7 +111,7 @@ TEST(BitmapTest, FillRectIsClippedToTheBitmap) {
 // A bitmap over memory it does not own draws in that memory; a copy of it
 // owns its pixels, and comparing looks at pixels, not at where they are.
 TEST(BitmapTest, ABitmapOverMemoryDrawsThereAndItsCopiesOwnTheirPixels) {
-    platform::Pixel memory[6] = {0x00010203, 0x00040506, 0, 0, 0, 0};
+    platform::Pixel memory[6] = {platform::Pixel{0x00010203}, platform::Pixel{0x00040506}};
     Bitmap over = Bitmap::over(memory, 3, 2);
     EXPECT_EQ(over.borrowed(), memory);
     EXPECT_EQ(hex(over.pixel(1, 0)), hex(RGB(4, 5, 6))) << "the memory's pixels were not kept";

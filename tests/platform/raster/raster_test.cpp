@@ -102,14 +102,23 @@ Rect blit(Bitmap& dst, Rect dst_rect, const Bitmap& src, Point src_pos, std::uin
 
 // Five (destination, source) pairs: the four whole-pixel combinations, and one
 // pair whose every nibble holds all four bit combinations (d 1010, s 1100).
-constexpr Color kDst[5] = {0x000000, 0x000000, 0xFFFFFF, 0xFFFFFF, 0xAAAAAA};
-constexpr Color kSrc[5] = {0x000000, 0xFFFFFF, 0x000000, 0xFFFFFF, 0xCCCCCC};
+// The operations are bitwise, so the table holds bits; every value has the
+// same byte in each channel, and reads alike as a colour or a pixel.
+constexpr std::uint32_t kDst[5] = {0x000000, 0x000000, 0xFFFFFF, 0xFFFFFF, 0xAAAAAA};
+constexpr std::uint32_t kSrc[5] = {0x000000, 0xFFFFFF, 0x000000, 0xFFFFFF, 0xCCCCCC};
+
+// The first n values of such a table as colours.
+std::vector<Color> colours_of(const std::uint32_t* bits, int n) {
+    std::vector<Color> out;
+    for (int i = 0; i < n; ++i) out.push_back(Color{bits[i]});
+    return out;
+}
 
 struct RopCase {
     const char* name;
     std::uint32_t code;
     RasterOp::Kind kind;
-    Color expected[5];  // d' for each pair above
+    std::uint32_t expected[5];  // d' for each pair above
 };
 
 const RopCase kRopCases[] = {
@@ -136,14 +145,14 @@ TEST(RasterOpTest, EachOperationOnColourPixelsGivesItsTruthTable) {
         // five dedicated kernels and the table-driven one.
         EXPECT_EQ(static_cast<int>(op->kind()), static_cast<int>(c.kind)) << "kernel kind";
 
-        Bitmap dst = bitmap_of(5, 1, {kDst, kDst + 5});
-        const Bitmap src = bitmap_of(5, 1, {kSrc, kSrc + 5});
+        Bitmap dst = bitmap_of(5, 1, colours_of(kDst, 5));
+        const Bitmap src = bitmap_of(5, 1, colours_of(kSrc, 5));
         const Rect drawn = platform::bit_blt({dst, dst.bounds()}, dst.bounds(), src, {0, 0}, *op);
         EXPECT_EQ(text(drawn), text(dst.bounds()));
         for (int i = 0; i < 5; ++i) {
             // The high byte is no part of a colour: NOT and the table leave it zero.
             EXPECT_EQ(hex(dst.pixel(i, 0)), hex(c.expected[i])) << "d " << hex(kDst[i]) << ", p " << hex(kSrc[i]);
-            EXPECT_EQ(hex(op->apply(kSrc[i], kDst[i], platform::kColorMask)), hex(c.expected[i]))
+            EXPECT_EQ(hex(op->apply(kSrc[i], kDst[i], 0x00FFFFFF)), hex(c.expected[i]))
                 << "apply, d " << hex(kDst[i]) << ", p " << hex(kSrc[i]);
         }
     }
@@ -153,12 +162,12 @@ TEST(RasterOpTest, EachOperationOnMonochromePixelsGivesItsTruthTable) {
     // The first four pairs again, as bits: white is 1.
     for (const RopCase& c : kRopCases) {
         SCOPED_TRACE(c.name);
-        Bitmap dst = bitmap_of(4, 1, {kDst, kDst + 4}, PixelFormat::Mono1);
-        const Bitmap src = bitmap_of(4, 1, {kSrc, kSrc + 4}, PixelFormat::Mono1);
+        Bitmap dst = bitmap_of(4, 1, colours_of(kDst, 4), PixelFormat::Mono1);
+        const Bitmap src = bitmap_of(4, 1, colours_of(kSrc, 4), PixelFormat::Mono1);
         blit(dst, dst.bounds(), src, {0, 0}, c.code);
         for (int i = 0; i < 4; ++i) {
             // Each stored byte stays 0 or 1: NOT must not set the other bits.
-            EXPECT_EQ(int{dst.row1(0)[i]}, c.expected[i] == kWhite ? 1 : 0)
+            EXPECT_EQ(int{dst.row1(0)[i]}, c.expected[i] == value_of(kWhite) ? 1 : 0)
                 << "d " << (kDst[i] ? 1 : 0) << ", p " << (kSrc[i] ? 1 : 0);
         }
     }
@@ -228,12 +237,13 @@ std::vector<ConversionCase> conversion_cases() {
          {kUntouched, kUntouched, kUntouched, kUntouched}, platform::SRCCOPY, {kKey, kBack, kText},
          {kBack, kText, kText, kBack}},
         {"mono to colour, converted first, then ANDed", kMono, {kWhite, kBlack, kWhite, kBlack}, kColour,
-         {0xCCCCCC, 0xCCCCCC, kWhite, kBlack}, platform::SRCAND, {kKey, kBack, kText},
-         {0xCC00CC, 0x00CC00, kBack, kBlack}},
-        {"mono to colour, converted first, then ORed", kMono, {kWhite, kBlack}, kColour, {0x123456, 0x123456},
-         platform::SRCPAINT, {kKey, kBack, kText}, {0xFF34FF, 0x12FF56}},
+         {Color{0xCCCCCC}, Color{0xCCCCCC}, kWhite, kBlack}, platform::SRCAND, {kKey, kBack, kText},
+         {Color{0xCC00CC}, Color{0x00CC00}, kBack, kBlack}},
+        {"mono to colour, converted first, then ORed", kMono, {kWhite, kBlack}, kColour,
+         {Color{0x123456}, Color{0x123456}}, platform::SRCPAINT, {kKey, kBack, kText}, {Color{0xFF34FF}, Color{0x12FF56}}},
         {"mono to colour, converted first, then through the table (S AND NOT D)", kMono, {kWhite, kBlack},
-         kColour, {0x0F0F0F, 0x0F0F0F}, 0x00440328, {kKey, kBack, kText}, {0xF000F0, 0x00F000}},
+         kColour, {Color{0x0F0F0F}, Color{0x0F0F0F}}, 0x00440328, {kKey, kBack, kText},
+         {Color{0xF000F0}, Color{0x00F000}}},
         {"mono to mono ignores the conversion colours", kMono, {kWhite, kBlack, kWhite}, kMono,
          {kBlack, kWhite, kBlack}, platform::SRCCOPY, {kBlack, kBlack, kWhite}, {kWhite, kBlack, kWhite}},
         {"mono to mono XOR", kMono, {kWhite, kBlack, kWhite, kBlack}, kMono, {kWhite, kWhite, kBlack, kBlack},
@@ -569,11 +579,12 @@ TEST(StretchTest, ScaledCopiesReadTheNearestPixel) {
 TEST(StretchTest, ScaledCopiesConvertAndCombineLikeBlockTransfers) {
     // Monochrome 1 0 doubled onto colour with AND: conversion, then the operation.
     const Bitmap src = bitmap_of(2, 1, {kWhite, kBlack}, kMono);
-    Bitmap dst = filled(4, 1, 0xCCCCCC);
+    Bitmap dst = filled(4, 1, Color{0xCCCCCC});
     const Rect drawn = platform::stretch_blt({dst, dst.bounds()}, {0, 0, 4, 1, 0, 0, 2, 1}, src,
                                              op_for(platform::SRCAND), {kKey, kBack, kText});
     EXPECT_EQ(text(drawn), text({0, 0, 4, 1}));
-    EXPECT_EQ(difference(dst, bitmap_of(4, 1, {0xCC00CC, 0xCC00CC, 0x00CC00, 0x00CC00})), "");
+    const Color a{0xCC00CC}, b{0x00CC00};
+    EXPECT_EQ(difference(dst, bitmap_of(4, 1, {a, a, b, b})), "");
 }
 
 }  // namespace
