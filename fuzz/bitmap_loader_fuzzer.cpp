@@ -37,16 +37,20 @@ void require(bool holds, const char* what, const std::string& detail = {}) {
 
 bool one_line(const std::string& text) { return !text.empty() && text.find('\n') == std::string::npos; }
 
-void check_loaded(const platform::Bitmap& picture, const platform::bmp::HeaderCheck& check) {
-    require(check.layout.has_value(), "a picture loaded that the header check refused", check.fault);
-    require(picture.width() == check.layout->width && picture.height() == check.layout->height,
-            "the picture's size is not the header's");
+void require_opaque_colours(const platform::Bitmap& picture) {
     require(!picture.is_mono(), "the picture is not a colour bitmap");
     for (int y = 0; y < picture.height(); ++y) {
         const platform::Pixel* row = picture.row32(y);
         for (int x = 0; x < picture.width(); ++x)
             require((row[x] & ~platform::kPixelMask) == platform::Pixel{}, "a pixel has its top byte set");
     }
+}
+
+void check_loaded(const platform::Bitmap& picture, const platform::bmp::HeaderCheck& check) {
+    require(check.layout.has_value(), "a picture loaded that the header check refused", check.fault);
+    require(picture.width() == check.layout->width && picture.height() == check.layout->height,
+            "the picture's size is not the header's");
+    require_opaque_colours(picture);
 }
 
 void check_refused(const platform::RuntimeError& error, const platform::bmp::HeaderCheck& check) {
@@ -71,11 +75,7 @@ void check_other_kind(std::span<const std::uint8_t> bytes, platform::picture_hea
         require(std::find(sizes.begin(), sizes.end(), platform::picture_header::Size{picture.width(), picture.height()}) !=
                     sizes.end(),
                 "the picture's size is none of the header's");
-        for (int y = 0; y < picture.height(); ++y) {
-            const std::uint32_t* row = picture.row32(y);
-            for (int x = 0; x < picture.width(); ++x)
-                require((row[x] & ~platform::kColorMask) == 0, "a pixel has its top byte set");
-        }
+        require_opaque_colours(picture);
     } catch (const platform::RuntimeError& error) {
         const std::string message = error.what();
         require(error.number() == platform::ErrorNumber::InvalidPicture, "a refusal is not InvalidPicture", message);

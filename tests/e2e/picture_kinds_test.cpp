@@ -29,8 +29,9 @@ RgbaImage image_of(const platform::Bitmap& b, bool key_transparent) {
         for (int x = 0; x < b.width(); ++x) {
             const platform::Color c = b.pixel(x, y);
             const auto alpha = static_cast<std::uint8_t>(key_transparent && c == platform::RGB(0, 0, 255) ? 0 : 255);
-            image.pixels.push_back({static_cast<std::uint8_t>(c & 0xFF), static_cast<std::uint8_t>(c >> 8 & 0xFF),
-                                    static_cast<std::uint8_t>(c >> 16 & 0xFF), alpha});
+            image.pixels.push_back({static_cast<std::uint8_t>(platform::red_of(c)),
+                                    static_cast<std::uint8_t>(platform::green_of(c)),
+                                    static_cast<std::uint8_t>(platform::blue_of(c)), alpha});
         }
     return image;
 }

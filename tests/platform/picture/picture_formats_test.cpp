@@ -56,9 +56,8 @@ int largest_difference(const Bitmap& got, const RgbaImage& want, bool lossy) {
             if (lossy && (x % 8 < 2 || x % 8 > 5 || y % 8 < 2 || y % 8 > 5)) continue;
             const platform::Color c = got.pixel(x, y);
             const Rgba& w = want.at(x, y);
-            most = std::max({most, std::abs(static_cast<int>(c & 0xFF) - w.r),
-                             std::abs(static_cast<int>(c >> 8 & 0xFF) - w.g),
-                             std::abs(static_cast<int>(c >> 16 & 0xFF) - w.b), static_cast<int>(c >> 24)});
+            most = std::max({most, std::abs(platform::red_of(c) - w.r), std::abs(platform::green_of(c) - w.g),
+                             std::abs(platform::blue_of(c) - w.b), static_cast<int>(platform::value_of(c) >> 24)});
         }
     return most;
 }
