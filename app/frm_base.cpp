@@ -158,7 +158,8 @@ void frmBase::PreparationStage() {
 // A bitmap of the program's folder, or the one the user named in its place,
 // read by the name given.
 platform::Picture frmBase::StartPicture(const std::optional<std::string>& named, const char* own) const {
-    return platform::LoadPictureFile(start_picture_path(named, own, App.Path()));
+    if (named) return platform::LoadPictureFile(*named);
+    return platform::LoadPicture(App.Path() + "\\" + own);
 }
 
 void frmBase::on_key_down(int key, int shift) {

@@ -11,7 +11,6 @@
 
 #include "app/command_line.h"
 #include "app/frm_base.h"
-#include "app/start_pictures.h"
 #include "app/window_icon.h"
 #include "platform/display/program_folder.h"
 #include "platform/display/sdl_display.h"
@@ -32,11 +31,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", platform::failure_line(program, e).c_str());
     });
     const std::string folder = platform::program_folder();
-    // Both pictures are read and decoded while SDL connects to the window
-    // system, which is most of a start's wait; the form takes them as it
-    // loads, errors and all.
-    platform::PrefetchPictureFile(start_picture_path(line.options.pictures.world, kWorldFile, folder));
-    platform::PrefetchPictureFile(start_picture_path(line.options.pictures.sprite, kSpriteFile, folder));
     try {
         platform::SdlDisplay display(line.options.scale);
         display.set_icon(kWindowIcon, kWindowIconSide, kWindowIconSide);

@@ -3,8 +3,6 @@
 #include <optional>
 #include <string>
 
-#include "platform/picture/picture.h"
-
 // The bitmaps the form reads from the program's folder at start-up.
 inline constexpr const char* kWorldFile = "world.bmp";
 inline constexpr const char* kSpriteFile = "ship01.bmp";
@@ -15,10 +13,3 @@ struct StartPictures {
     std::optional<std::string> world;   // in place of world.bmp
     std::optional<std::string> sprite;  // in place of ship01.bmp
 };
-
-// The file a start picture is read from, named as LoadPictureFile takes it:
-// the one the user named, as given, or `own` in the program's `folder`.
-inline std::string start_picture_path(const std::optional<std::string>& named, const char* own,
-                                      const std::string& folder) {
-    return named ? *named : platform::host_path(folder + "\\" + own);
-}

@@ -38,13 +38,6 @@ Picture LoadPicture(const std::string& file);
 // gives the name: it is read as it is, "\" and all. Raises as LoadPicture.
 Picture LoadPictureFile(const std::string& path);
 
-// Starts reading and decoding the picture file `path` (named as for
-// LoadPictureFile) on a thread of its own, so that start-up can wait on the
-// window system meanwhile; the next LoadPictureFile of the same path takes
-// its picture, or raises its error, as if it had read the file itself then.
-// Call both from the one user-interface thread.
-void PrefetchPictureFile(const std::string& path);
-
 // A file name with the system's separators turned into this host's.
 std::string host_path(const std::string& file);
 
