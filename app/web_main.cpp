@@ -18,7 +18,8 @@ const std::string kProgram = "sprite-demo";
 // Where the page puts world.bmp and ship01.bmp.
 const std::string kProgramFolder = "/sprite-demo";
 
-// Lives as long as the page: main returns while the page goes on.
+// Lives from a start to the program's end: main returns while the page goes
+// on.
 struct Program {
     platform::CanvasDisplay display;
     platform::Runtime runtime{display, kProgramFolder};
@@ -26,21 +27,30 @@ struct Program {
 };
 Program* program = nullptr;
 
+// No more steps, and the program goes: its display stops listening to the
+// page, whose keys are the browser's again.
+void end_program() {
+    platform::stop_running_in_browser();
+    delete program;
+    program = nullptr;
+}
+
 // A failure ends the program as on the desktop, with one line on standard
 // error (the browser's console), and the same line takes the canvas's place.
 void end_with(const std::string& line) {
     std::fprintf(stderr, "%s\n", line.c_str());
-    platform::stop_running_in_browser();
     platform::show_on_page_instead_of_canvas(line, platform::PageNote::Failure);
+    end_program();
 }
 
+bool start();
+
 // Closing the window (Escape) ends the program. A page cannot close itself,
-// so the canvas goes and the page says how to start again.
+// so the canvas goes, and the page offers to start the program again.
 void end_when_closed() {
     if (!program->runtime.closed()) return;
-    platform::stop_running_in_browser();
-    platform::show_on_page_instead_of_canvas("The program has ended. Reload the page to start it again.",
-                                             platform::PageNote::Ended);
+    platform::show_on_page_instead_of_canvas("The program has ended.", platform::PageNote::Ended, [] { start(); });
+    end_program();
 }
 
 // Runs `work`; false when a failure ended the program.
@@ -61,14 +71,18 @@ void step() {
     if (reporting([] { program->runtime.process_pending(program->form); })) end_when_closed();
 }
 
-}  // namespace
-
-int main() {
+// Starts the program as the page's first start does: a new form on a new
+// runtime, on the bitmaps the page preloaded, which no run changes. False
+// when a failure ended it.
+bool start() {
     const bool started = reporting([] {
         program = new Program;
         program->runtime.start(program->form);
     });
-    if (!started) return 1;
-    platform::run_in_browser(step);
-    return 0;
+    if (started) platform::run_in_browser(step);
+    return started;
 }
+
+}  // namespace
+
+int main() { return start() ? 0 : 1; }

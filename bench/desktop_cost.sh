@@ -24,11 +24,13 @@
 # PROGRAM_CPU and XVFB_CPU, when set, pin the programs and the X server to
 # those processors (taskset -c) for steadier figures.
 #
-# Needs Xvfb, xdotool, xwininfo, python3 (memory only) and the
-# build's bench/sdl_minimal and bench/first_frame (libxdamage-dev).
+# Needs Xvfb, xdotool, xwininfo, python3 (bench/desktop_stats.py works out
+# the figures) and the build's bench/sdl_minimal and bench/first_frame
+# (libxdamage-dev).
 set -euo pipefail
 
 mode=${1:?usage: desktop_cost.sh compare|memory BUILD_DIR ...}
+here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "${2:?build folder}" && pwd)
 
 pin_program=()
@@ -170,56 +172,11 @@ compare)
             fi
         done | tee -a "$results" | sed "s/^/repetition $r: /"
     done
-    awk -f - "$results" <<'EOF'
-function median(list,    n, a, i, j, t) {
-    n = split(list, a, " ")
-    for (i = 1; i <= n; i++) for (j = i + 1; j <= n; j++) if (a[j] < a[i]) { t = a[i]; a[i] = a[j]; a[j] = t }
-    return n % 2 ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2
-}
-function add(key, value) { v[key] = v[key] " " value }
-$2 == "start" { add($1 " mapped", $3); add($1 " complete", $4) }
-$2 == "memory" { add($1 " memory", $3 / 1024) }
-$2 == "idle" || $2 == "moving" || $2 == "scrolling" {
-    ticks = $3 / 36e6
-    add($1 " " $2 " program", $4 / 1e3 / ticks)
-    add($1 " " $2 " xvfb", $5 / 1e3 / ticks)
-}
-function row(label, key, unit,    p, m, ratio) {
-    p = median(v["program " key]); m = median(v["minimal " key])
-    ratio = m > 0 ? sprintf("%.2f", p / m) : "—"
-    printf "| %s | %.1f %s | %.1f %s | %s |\n", label, p, unit, m, unit, ratio
-}
-END {
-    print ""
-    print "Medians of " split(v["program complete"], x, " ") " repetitions:"
-    print ""
-    print "| | this program | minimal SDL2 program | ratio |"
-    print "|---|---|---|---|"
-    row("CPU per tick, moving: the program", "moving program", "µs")
-    row("CPU per tick, moving: the X server", "moving xvfb", "µs")
-    row("CPU per tick, scrolling: the program", "scrolling program", "µs")
-    row("CPU per tick, scrolling: the X server", "scrolling xvfb", "µs")
-    row("CPU per 36 ms, idle: the program", "idle program", "µs")
-    row("CPU per 36 ms, idle: the X server", "idle xvfb", "µs")
-    row("exec to the window mapped", "mapped", "ms")
-    row("exec to the first complete frame", "complete", "ms")
-    row("peak resident memory", "memory", "MiB")
-}
-EOF
+    "$here/desktop_stats.py" summary "$results"
     ;;
 memory)
     size=${3:?world size}
-    # A 24-bit bottom-up bitmap of a gradient, written by hand.
-    python3 - "$size" "$work/world.bmp" <<'PY'
-import struct, sys
-n = int(sys.argv[1]); row = (3 * n + 3) // 4 * 4
-with open(sys.argv[2], "wb") as f:
-    f.write(b"BM" + struct.pack("<IHHI", 54 + row * n, 0, 0, 54))
-    f.write(struct.pack("<IiiHHIIiiII", 40, n, n, 1, 24, 0, row * n, 2835, 2835, 0, 0))
-    for y in range(n):
-        v = 255 * y // max(1, n - 1)
-        f.write(bytes([128 - v // 2, v // 2, v // 2]) * n + bytes(row - 3 * n))
-PY
+    "$here/desktop_stats.py" world "$size" "$work/world.bmp"
     "$build/bench/first_frame" 500 "$work/sprite-demo" >"$work/first_frame" &
     watcher=$!
     for _ in $(seq 200); do

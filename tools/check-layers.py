@@ -2,42 +2,48 @@
 """Checks that every #include runs down the layers of the code:
     tools/check-layers.py [ROOT]      (ROOT: the source tree; this checkout unless told)
 
-Each folder of app/, render/, sprites/ and platform/ belongs to one layer and
-may include headers of its own layer and of the layers it stands on, and
-nothing above. The tests of a folder (tests/<folder>/) may include what the
-folder may, their own folder and tests/support. SDL, fontconfig, Xlib and
-emscripten's page interface may be included only where the runtime talks to
-them, SDL spelled one way, and an internal header only by the layers it is
-for. Every include that breaks a rule is named on a line of its own, with the
-rule; the exit status is then 1.
+Each folder of app/, render/, sprites/ and platform/ belongs to one layer of
+the table in layers.txt and may include headers of its own layer and of the
+layers it stands on, and nothing above. The tests of a folder
+(tests/<folder>/) may include what the folder may, their own folder and
+tests/support. SDL, fontconfig, Xlib and emscripten's page interface may be
+included only where the runtime talks to them, SDL spelled one way, and an
+internal header only by the layers it is for. Every include that breaks a
+rule is named on a line of its own, with the rule; the exit status is then 1.
 """
 
 import pathlib
 import re
 import sys
 
-# The layers, bottom first: each with its folders and the layers right below
-# it. A layer may include everything below it, however far down.
-LAYERS = {
-    "core": (["platform/core"], []),
-    "raster": (["platform/raster"], ["core"]),
-    "picture": (["platform/picture"], ["raster"]),
-    "display": (["platform/display"], ["raster"]),
-    "text": (["platform/text"], ["raster"]),
-    "forms": (["platform/forms"], ["picture", "display", "text"]),
-    "sprites": (["sprites"], ["forms"]),
-    # The program's form: frmBase and its start-up, arrows and tick in app/,
-    # and its own drawing procedures, members of frmBase too, in render/.
-    "form": (["app", "render"], ["sprites"]),
-    # Shared test helpers, and the tests of the program as a whole and of its
-    # sample bitmaps, which stand outside the layers they exercise.
-    "tests/support": (["tests/support"], ["raster"]),
-    "tests/e2e": (["tests/e2e"], ["form", "tests/support"]),
-    "tests/web": (["tests/web"], ["form"]),
-    "tests/assets": (["tests/assets"], ["tests/support"]),
-    # The installed program and its package, tested from outside.
-    "tests/install": (["tests/install"], ["tests/support"]),
-}
+# The layer table of this checkout (layers.txt at its top), whatever tree is
+# checked.
+TABLE = pathlib.Path(__file__).resolve().parent.parent / "layers.txt"
+
+
+def read_layers(table):
+    """The layers of `table`, bottom first: each name with its library (None
+    for "-"), its folders and the layers it stands on."""
+    layers = {}
+    for number, line in enumerate(table.read_text(encoding="utf-8").splitlines(), 1):
+        if not line.strip() or line.lstrip().startswith("#"):
+            continue
+        fields = line.split()
+        if len(fields) != 4:
+            raise SystemExit(f"{table}:{number}: expected a layer, its library, folders and the layers it stands on")
+        name, library, folders, stands_on = fields
+        below = [] if stands_on == "-" else stands_on.split(",")
+        unknown = [b for b in below if b not in layers]
+        if unknown:
+            raise SystemExit(f"{table}:{number}: {name} stands on {', '.join(unknown)}, "
+                             "which is no layer listed before it")
+        layers[name] = {"library": None if library == "-" else library, "folders": folders.split(","), "below": below}
+    return layers
+
+
+# Each layer as its folders and the layers right below it. A layer may
+# include everything below it, however far down.
+LAYERS = {name: (layer["folders"], layer["below"]) for name, layer in read_layers(TABLE).items()}
 
 # Libraries that only some layers talk to; their tests may include them too.
 CONFINED = [

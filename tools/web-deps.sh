@@ -33,7 +33,8 @@ die() { echo "web-deps: error: $*" >&2; exit 1; }
 say() { echo "web-deps: $*" >&2; }
 
 script=$(readlink -f "${BASH_SOURCE[0]}")
-checks_dir=$(dirname "$script")/web-deps-checks
+tools_dir=$(dirname "$script")
+checks_dir=$tools_dir/web-deps-checks
 jobs=${JOBS:-$(nproc)}
 [[ $jobs =~ ^[1-9][0-9]*$ ]] || die "JOBS must be a positive number, not '$jobs'"
 
@@ -132,60 +133,12 @@ codename=${codename:-bookworm}
 
 # Writes deb-src entries for every enabled Debian archive entry of the system
 # (one-line .list and deb822 .sources files) whose suite is $codename or
-# $codename-*. A Debian archive is a URI ending in /debian or /debian-security
-# (possibly followed by a snapshot timestamp).
+# $codename-* (tools/apt-sources.py reads them).
 write_private_sources() {
   mkdir -p "$apt_dir/etc/sources.list.d" "$apt_dir/state/lists/partial" "$apt_dir/cache/archives/partial"
-  local list=$apt_dir/etc/sources.list deb822=$apt_dir/etc/sources.list.d/debian-src.sources
-  local archive_re='/debian(-security)?(/[0-9]+T[0-9]+Z)?/?$'   # no {n}: mawk lacks it
-  : >"$list"
-  : >"$deb822"
-  local f
-  for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
-    [ -f "$f" ] || continue
-    awk -v codename="$codename" -v re="$archive_re" '
-      $1 == "deb" {
-        i = 2
-        if ($i ~ /^\[/) { while ($i !~ /\]$/ && i < NF) i++; i++ }
-        uri = $(i); suite = $(i + 1)
-        if (uri ~ re && (suite == codename || index(suite, codename "-") == 1)) {
-          sub(/^deb/, "deb-src"); print
-        }
-      }' "$f" >>"$list"
-  done
-  for f in /etc/apt/sources.list.d/*.sources; do
-    [ -f "$f" ] || continue
-    # Each stanza is copied whole with Types: deb-src when it is a deb entry,
-    # not disabled, of a Debian archive, and one of its suites is ours.
-    awk -v codename="$codename" -v re="$archive_re" '
-      function flush(   ok, n, s, k, u) {
-        if (stanza != "") {
-          ok = (types ~ /(^| )deb( |$)/) && (tolower(enabled) != "no")
-          if (ok) {
-            n = split(uris, u, " "); ok = 0
-            for (k = 1; k <= n; k++) if (u[k] ~ re) ok = 1
-          }
-          if (ok) {
-            n = split(suites, s, " "); ok = 0
-            for (k = 1; k <= n; k++) if (s[k] == codename || index(s[k], codename "-") == 1) ok = 1
-          }
-          if (ok) printf "%s\n", stanza
-        }
-        stanza = ""; types = ""; uris = ""; suites = ""; enabled = ""
-      }
-      /^[ \t]*#/ { next }
-      /^[ \t]*$/ { flush(); next }
-      {
-        line = $0
-        if ($0 ~ /^Types:/)   { types = $0;  sub(/^Types:[ \t]*/, "", types); line = "Types: deb-src" }
-        if ($0 ~ /^URIs:/)    { uris = $0;   sub(/^URIs:[ \t]*/, "", uris) }
-        if ($0 ~ /^Suites:/)  { suites = $0; sub(/^Suites:[ \t]*/, "", suites) }
-        if ($0 ~ /^Enabled:/) { enabled = $0; sub(/^Enabled:[ \t]*/, "", enabled) }
-        stanza = stanza line "\n"
-      }
-      END { flush() }' "$f" >>"$deb822"
-  done
-  [ -s "$list" ] || [ -s "$deb822" ] ||
+  "$tools_dir/apt-sources.py" deb-src "$codename" "$apt_dir/etc/sources.list" \
+    "$apt_dir/etc/sources.list.d/debian-src.sources" \
+    /etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources ||
     die "no enabled Debian '$codename' archive in /etc/apt/sources.list(.d) to take deb-src lines from"
 }
 
@@ -203,13 +156,8 @@ refresh_versions() {
   fi
   uris=$(apt-get "${apt_opts[@]}" source --print-uris -qq "${source_packages[@]}" 2>>"$log") ||
     die "apt-get source --print-uris ${source_packages[*]} failed (log: $log)"
-  local p v out=""
-  for p in "${source_packages[@]}"; do
-    v=$(printf '%s\n' "$uris" | awk -v p="$p" '{ f = $2; if (f ~ "^" p "_.*\\.dsc$") { sub("^" p "_", "", f); sub(/\.dsc$/, "", f); print f } }' | head -n 1)
-    [ -n "$v" ] || die "no source package '$p' in Debian's index (log: $log)"
-    out+="$p $v"$'\n'
-  done
-  printf '%s' "$out" >"$apt_dir/versions.tmp"
+  printf '%s\n' "$uris" | "$tools_dir/apt-sources.py" versions "${source_packages[@]}" >"$apt_dir/versions.tmp" ||
+    die "Debian's index lacks a source package named above (log: $log)"
   mv "$apt_dir/versions.tmp" "$apt_dir/versions"
 }
 

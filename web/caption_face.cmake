@@ -3,7 +3,10 @@
 # face's embedded bitmaps (EBDT, EBLC: strikes of 11 to 16 pixels, which
 # FreeType draws in place of the outlines at those sizes) are kept, unlike
 # fontTools' default, so that the captions are the desktop's pixels; the
-# tables fontTools cannot cut down (BDF, FFTM) are left out.
+# tables fontTools cannot cut down (BDF, FFTM) are left out. All of the
+# face's English name records are kept, its licence (the Arphic Public
+# License, which asks to be kept in every copy) and the licence's address
+# among them, where fontTools keeps only the names by default.
 #
 #   add_caption_face(<output file>)    a rule that writes the file
 #
@@ -19,7 +22,7 @@ function(add_caption_face output)
     OUTPUT ${output}
     COMMAND ${SPRITE_DEMO_SYSTEM_PYTHON} -m fontTools.subset ${SPRITE_DEMO_FACE_COLLECTION}
       --font-number=${SPRITE_DEMO_FACE_INDEX} --text=${SPRITE_DEMO_CAPTION_TEXT}
-      --drop-tables-=EBDT,EBLC --drop-tables+=BDF,FFTM --output-file=${output}
+      --drop-tables-=EBDT,EBLC --drop-tables+=BDF,FFTM --name-IDs=* --output-file=${output}
     DEPENDS ${SPRITE_DEMO_FACE_COLLECTION}
     COMMENT "Cutting the caption face down to ${SPRITE_DEMO_CAPTION_TEXT}"
     VERBATIM)

@@ -5,6 +5,8 @@
 #   WEB_DEPS_PREFIX            the prefix tools/web-deps.sh printed
 #   SPRITE_DEMO_BITMAP_MAKER   make_sample_bitmaps built for this machine (the
 #                              page's bitmaps are painted at build time)
+#   SPRITE_DEMO_ICON_MAKER     make_icons built for this machine (the site's
+#                              favicon); by default beside the bitmap maker
 set(WEB_DEPS_PREFIX "" CACHE PATH "the prefix printed by tools/web-deps.sh")
 set(SPRITE_DEMO_BITMAP_MAKER "" CACHE FILEPATH "make_sample_bitmaps built for the build machine")
 if(NOT IS_DIRECTORY "${WEB_DEPS_PREFIX}/lib/pkgconfig")
@@ -14,6 +16,8 @@ if(NOT EXISTS "${SPRITE_DEMO_BITMAP_MAKER}")
   message(FATAL_ERROR "SPRITE_DEMO_BITMAP_MAKER must name make_sample_bitmaps built for this machine "
                       "(tools/web.sh builds it in build/)")
 endif()
+get_filename_component(host_assets "${SPRITE_DEMO_BITMAP_MAKER}" DIRECTORY)
+set(SPRITE_DEMO_ICON_MAKER "${host_assets}/make_icons" CACHE FILEPATH "make_icons built for the build machine")
 set(SPRITE_DEMO_TESTS OFF CACHE BOOL "" FORCE)
 set(SPRITE_DEMO_BENCH OFF CACHE BOOL "" FORCE)
 
@@ -56,10 +60,11 @@ endif()
 
 include(${CMAKE_CURRENT_LIST_DIR}/caption_face.cmake)
 
-# Makes `target` the page: <target>.html around the canvas (web/shell.html),
-# with .js, .wasm and .data beside it. The .data is the program's file
-# system: the sample bitmaps in /sprite-demo, the program's folder, and the
-# caption face as /fonts/caption-face.ttf.
+# Makes `target` the page's program: <target>.js, .wasm and .data, and the
+# site around it in site/ (web/make_site.py): index.html (web/page.html),
+# the program's files, the favicon and the licences. The .data is the
+# program's file system: the sample bitmaps in /sprite-demo, the program's
+# folder, and the caption face as /fonts/caption-face.ttf.
 function(sprite_demo_page target)
   set(files ${CMAKE_BINARY_DIR}/page-files)
   set(bitmaps ${files}/sprite-demo/world.bmp ${files}/sprite-demo/ship01.bmp)
@@ -83,7 +88,7 @@ function(sprite_demo_page target)
   foreach(library platform_core platform_picture platform_text platform_forms sprites app_form)
     target_compile_options(${library} PRIVATE -Os)
   endforeach()
-  set_target_properties(${target} PROPERTIES SUFFIX ".html")
+  set_target_properties(${target} PROPERTIES SUFFIX ".js")
   # Linked for size (-Oz), with emscripten's small allocator: the program
   # allocates its bitmaps at start-up and little after.
   target_link_options(${target} PRIVATE
@@ -91,10 +96,27 @@ function(sprite_demo_page target)
     -sMALLOC=emmalloc
     -sENVIRONMENT=web
     -sALLOW_MEMORY_GROWTH=1
-    # Debian's emcc fails in its HTML minifier at -O1 and above.
-    -sMINIFY_HTML=0
-    "--shell-file=${PROJECT_SOURCE_DIR}/web/shell.html"
     "--preload-file=${files}@/")
-  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS
-    ${PROJECT_SOURCE_DIR}/web/shell.html ${bitmaps} ${face})
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${bitmaps} ${face})
+
+  set(icons ${CMAKE_BINARY_DIR}/page-icons)
+  add_custom_command(
+    OUTPUT ${icons}/sprite-demo-48.png
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${icons}
+    COMMAND ${SPRITE_DEMO_ICON_MAKER} ${icons} ${icons}/window_icon.h
+    DEPENDS ${SPRITE_DEMO_ICON_MAKER}
+    COMMENT "Making the page's icon"
+    VERBATIM)
+  set(program $<TARGET_FILE_DIR:${target}>/${target})
+  set(site ${CMAKE_BINARY_DIR}/site)
+  add_custom_command(
+    OUTPUT ${site}/index.html
+    COMMAND ${SPRITE_DEMO_SYSTEM_PYTHON} ${PROJECT_SOURCE_DIR}/web/make_site.py --out ${site}
+      --page ${PROJECT_SOURCE_DIR}/web/page.html --program ${program} --icon ${icons}/sprite-demo-48.png
+      --licence ${PROJECT_SOURCE_DIR}/LICENSE --versions ${WEB_DEPS_PREFIX}/versions.txt
+    DEPENDS ${target} ${PROJECT_SOURCE_DIR}/web/page.html ${PROJECT_SOURCE_DIR}/web/make_site.py
+      ${icons}/sprite-demo-48.png ${PROJECT_SOURCE_DIR}/LICENSE ${WEB_DEPS_PREFIX}/versions.txt
+    COMMENT "Writing the site: ${site}"
+    VERBATIM)
+  add_custom_target(site ALL DEPENDS ${site}/index.html)
 endfunction()

@@ -12,12 +12,19 @@ namespace platform {
 namespace {
 
 // The page's side of the canvas. Module.canvas is the element the page gave
-// the program (see web/shell.html).
+// the program; the page lays it out and tells how the program is doing
+// through the hooks it sets on Module (see web/page.html): onCanvasSized,
+// onFirstFrame and showNote.
 
 EM_JS(void, size_canvas, (int width, int height), {
     const canvas = Module['canvas'];
     canvas.width = width;
     canvas.height = height;
+    if (Module['onCanvasSized']) Module['onCanvasSized']();
+});
+
+EM_JS(void, tell_first_frame, (), {
+    if (Module['onFirstFrame']) Module['onFirstFrame']();
 });
 
 EM_JS(void, title_page, (const char* title), { document.title = UTF8ToString(title); });
@@ -29,39 +36,71 @@ EM_JS(void, put_on_canvas, (int x, int y, int w, int h, const void* rgba), {
     Module['canvas'].getContext('2d').putImageData(new ImageData(pixels, w, h), x, y);
 });
 
-// The canvas's top left corner in the page's client coordinates, so that a
-// release outside the canvas is placed relative to it too.
-EM_JS(void, canvas_origin, (int* x, int* y), {
-    const r = Module['canvas'].getBoundingClientRect();
-    HEAP32[x >> 2] = Math.round(r.left);
-    HEAP32[y >> 2] = Math.round(r.top);
+EM_JS(void, show_note, (const char* text, const char* kind), {
+    Module['showNote'](UTF8ToString(text), UTF8ToString(kind));
 });
 
-EM_JS(void, replace_canvas, (const char* text, const char* kind), {
-    const note = document.createElement('p');
-    note.className = UTF8ToString(kind);
-    note.textContent = UTF8ToString(text);
+EM_JS(int, page_is_fullscreen, (), { return document.fullscreenElement ? 1 : 0; });
+
+// The pointers on the canvas (mouse, pen, fingers) and the page's focus, to
+// canvas_display_pointer and canvas_display_lost. A pointer's place is the
+// canvas pixel under it: where the page shows each canvas pixel as a whole
+// block of device pixels, counted in device pixels from the canvas's
+// painted edge, so that every block maps to its own pixel; shrunk, in
+// proportion. A press captures the pointer, as a desktop window captures
+// the mouse, so that moves and the release arrive wherever they happen.
+EM_JS(void, listen_to_page, (void* display), {
     const canvas = Module['canvas'];
-    if (canvas && canvas.parentNode)
-        canvas.replaceWith(note);
-    else
-        document.body.appendChild(note);
+    const at = function(e) {
+        const r = canvas.getBoundingClientRect();
+        const dpr = window.devicePixelRatio || 1;
+        const block = r.width * dpr / canvas.width;
+        const whole = Math.round(block);
+        if (whole >= 1 && Math.abs(block - whole) < 1e-3)
+            return [Math.floor((Math.floor(e.clientX * dpr + 1e-3) - Math.round(r.left * dpr)) / whole),
+                    Math.floor((Math.floor(e.clientY * dpr + 1e-3) - Math.round(r.top * dpr)) / whole)];
+        return [Math.floor((e.clientX - r.left) * canvas.width / r.width),
+                Math.floor((e.clientY - r.top) * canvas.height / r.height)];
+    };
+    const send = function(kind, e) {
+        const p = at(e);
+        const mods = (e.shiftKey ? 1 : 0) | (e.ctrlKey ? 2 : 0) | (e.altKey ? 4 : 0) | (e.metaKey ? 8 : 0);
+        Module['_canvas_display_pointer'](display, kind, e.pointerId, e.buttons, p[0], p[1], mods);
+    };
+    const lost = function() { Module['_canvas_display_lost'](display); };
+    const on = {
+        canvas: {
+            'pointerdown': function(e) {
+                canvas.setPointerCapture(e.pointerId);
+                send(0, e);
+                e.preventDefault();  // no text selection or dragging starts on the canvas
+            },
+            'pointermove': function(e) { send(1, e); },
+            'pointerup': function(e) { send(2, e); },
+            'pointercancel': function(e) { send(3, e); },
+            'lostpointercapture': function(e) { send(3, e); }
+        },
+        window: {
+            'blur': lost,
+            'pagehide': lost
+        },
+        document: {
+            'visibilitychange': function() { if (document.hidden) lost(); }
+        }
+    };
+    const targets = {canvas: canvas, window: window, document: document};
+    for (const t in on)
+        for (const type in on[t]) targets[t].addEventListener(type, on[t][type]);
+    Module['canvasListeners'] = function() {
+        for (const t in on)
+            for (const type in on[t]) targets[t].removeEventListener(type, on[t][type]);
+    };
 });
 
-// The DOM numbers buttons 0 (main), 1 (middle) and 2 (secondary).
-int button_of(unsigned short dom_button) {
-    switch (dom_button) {
-        case 0: return kLeftButton;
-        case 1: return kMiddleButton;
-        case 2: return kRightButton;
-        default: return 0;  // back and forward mean nothing to the runtime
-    }
-}
-
-template <typename Event>
-int shift_of(const Event& e) {
-    return (e.shiftKey ? kShiftMask : 0) | (e.ctrlKey ? kCtrlMask : 0) | (e.altKey ? kAltMask : 0);
-}
+EM_JS(void, stop_listening_to_page, (), {
+    if (Module['canvasListeners']) Module['canvasListeners']();
+    Module['canvasListeners'] = null;
+});
 
 // The keys the runtime reports, by the DOM's names of them.
 int key_of(const char* dom_key) {
@@ -74,7 +113,9 @@ int key_of(const char* dom_key) {
     return 0;  // keys that mean nothing to the runtime
 }
 
-constexpr const char* kCanvas = "#canvas";
+PageInput::Modifiers modifiers_of(int bits) {
+    return {.shift = (bits & 1) != 0, .ctrl = (bits & 2) != 0, .alt = (bits & 4) != 0, .meta = (bits & 8) != 0};
+}
 
 std::function<void()>& page_step() {
     static std::function<void()> step;
@@ -83,60 +124,76 @@ std::function<void()>& page_step() {
 
 void run_page_step() { page_step()(); }
 
+std::function<void()>& page_start_again() {
+    static std::function<void()> start;
+    return start;
+}
+
 }  // namespace
 
-// The browser's mouse callbacks. A press counts on the canvas only; while a
-// button is held the mouse stays the program's, as a desktop window captures
-// it, so moves and the release arrive wherever they happen.
+// The page's events, from listen_to_page and emscripten's key callbacks.
 struct CanvasEvents {
-    static EM_BOOL on_mouse(int type, const EmscriptenMouseEvent* e, void* data) {
-        auto& display = *static_cast<CanvasDisplay*>(data);
-        int left = 0, top = 0;
-        canvas_origin(&left, &top);
-        const int x = static_cast<int>(e->clientX) - left;
-        const int y = static_cast<int>(e->clientY) - top;
-        const int button = button_of(e->button);
-        switch (type) {
-            case EMSCRIPTEN_EVENT_MOUSEDOWN:
-                if (!button || !display.inside(x, y)) return EM_FALSE;
-                display.held_buttons_ |= button;
-                display.queue_.push_back({DisplayEvent::Kind::MouseDown, x, y, button, shift_of(*e)});
-                return EM_TRUE;  // no text selection or dragging starts on the canvas
-            case EMSCRIPTEN_EVENT_MOUSEUP:
-                if (!(display.held_buttons_ & button)) return EM_FALSE;
-                display.held_buttons_ &= ~button;
-                display.queue_.push_back({DisplayEvent::Kind::MouseUp, x, y, button, shift_of(*e)});
-                return EM_TRUE;
-            case EMSCRIPTEN_EVENT_MOUSEMOVE:
-                if (display.held_buttons_ || display.inside(x, y))
-                    display.queue_.push_back({DisplayEvent::Kind::MouseMove, x, y, display.held_buttons_, shift_of(*e)});
-                return EM_FALSE;
-            default: return EM_FALSE;
+    enum PointerKind { kDown, kMove, kUp, kCancel };
+
+    static void on_pointer(CanvasDisplay& display, int kind, int id, int buttons, int x, int y, int mods) {
+        PageInput& input = display.input_;
+        switch (kind) {
+            case kDown:
+                if (display.inside(x, y)) input.pointer_down(id, buttons, x, y, modifiers_of(mods));
+                break;
+            case kMove: input.pointer_move(id, buttons, x, y, modifiers_of(mods)); break;
+            case kUp: input.pointer_up(id, buttons, x, y, modifiers_of(mods)); break;
+            default: input.pointer_cancel(id); break;
         }
     }
 
+    static void on_lost(CanvasDisplay& display) { display.input_.release_all(); }
+
     // Keys anywhere on the page. The ones the runtime reports are the
-    // program's alone: the arrows do not also scroll the page.
+    // program's alone (the arrows do not also scroll the page); with Ctrl,
+    // Alt or Meta they are the browser's, and so is Escape in full screen,
+    // which leaves it.
     static EM_BOOL on_key(int type, const EmscriptenKeyboardEvent* e, void* data) {
         auto& display = *static_cast<CanvasDisplay*>(data);
         const int key = key_of(e->key);
-        if (!key) return EM_FALSE;
-        // A held key's auto-repeat is no new press.
-        if (!e->repeat)
-            display.queue_.push_back({.kind = type == EMSCRIPTEN_EVENT_KEYDOWN ? DisplayEvent::Kind::KeyDown
-                                                                               : DisplayEvent::Kind::KeyUp,
-                                      .shift = shift_of(*e),
-                                      .key = key});
-        return EM_TRUE;
+        const PageInput::Modifiers m{.shift = e->shiftKey != 0, .ctrl = e->ctrlKey != 0, .alt = e->altKey != 0,
+                                     .meta = e->metaKey != 0};
+        if (type == EMSCRIPTEN_EVENT_KEYUP) return display.input_.key_up(key, m);
+        if (key == kKeyEscape && page_is_fullscreen()) return EM_FALSE;
+        return display.input_.key_down(key, e->repeat != 0, m);
     }
 };
+
+}  // namespace platform
+
+extern "C" {
+
+// Called by the page's listeners (listen_to_page).
+EMSCRIPTEN_KEEPALIVE void canvas_display_pointer(void* display, int kind, int id, int buttons, int x, int y,
+                                                 int mods) {
+    platform::CanvasEvents::on_pointer(*static_cast<platform::CanvasDisplay*>(display), kind, id, buttons, x, y,
+                                       mods);
+}
+
+EMSCRIPTEN_KEEPALIVE void canvas_display_lost(void* display) {
+    platform::CanvasEvents::on_lost(*static_cast<platform::CanvasDisplay*>(display));
+}
+
+// The page's button beside the line of an ended program.
+EMSCRIPTEN_KEEPALIVE void canvas_display_start_again() {
+    const std::function<void()> start = std::move(platform::page_start_again());
+    platform::page_start_again() = nullptr;
+    if (start) start();
+}
+
+}  // extern "C"
+
+namespace platform {
 
 CanvasDisplay::CanvasDisplay() { emscripten_get_screen_size(&screen_width_, &screen_height_); }
 
 CanvasDisplay::~CanvasDisplay() {
-    emscripten_set_mousedown_callback(kCanvas, nullptr, EM_TRUE, nullptr);
-    emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, nullptr);
-    emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, nullptr);
+    stop_listening_to_page();
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, nullptr);
     emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, nullptr);
 }
@@ -146,9 +203,7 @@ void CanvasDisplay::show(const WindowSpec& window) {
     height_ = window.height;
     size_canvas(width_, height_);
     title_page(window.title.c_str());
-    emscripten_set_mousedown_callback(kCanvas, this, EM_TRUE, CanvasEvents::on_mouse);
-    emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, CanvasEvents::on_mouse);
-    emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, CanvasEvents::on_mouse);
+    listen_to_page(this);
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, CanvasEvents::on_key);
     emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, CanvasEvents::on_key);
 }
@@ -182,14 +237,13 @@ void CanvasDisplay::present(const Bitmap& frame, std::span<const Rect> changed) 
         }
         put_on_canvas(r.x, r.y, r.w, r.h, rgba_.data());
     }
+    if (!shown_) {
+        shown_ = true;
+        tell_first_frame();
+    }
 }
 
-std::optional<DisplayEvent> CanvasDisplay::wait_event(std::optional<std::uint64_t>) {
-    if (queue_.empty()) return std::nullopt;
-    const DisplayEvent e = queue_.front();
-    queue_.pop_front();
-    return e;
-}
+std::optional<DisplayEvent> CanvasDisplay::wait_event(std::optional<std::uint64_t>) { return input_.next(); }
 
 std::uint64_t CanvasDisplay::now_ms() const { return static_cast<std::uint64_t>(emscripten_get_now()); }
 
@@ -203,8 +257,9 @@ void run_in_browser(std::function<void()> step) {
 
 void stop_running_in_browser() { emscripten_cancel_main_loop(); }
 
-void show_on_page_instead_of_canvas(const std::string& line, PageNote note) {
-    replace_canvas(line.c_str(), note == PageNote::Failure ? "failure" : "ended");
+void show_on_page_instead_of_canvas(const std::string& line, PageNote note, std::function<void()> start_again) {
+    page_start_again() = std::move(start_again);
+    show_note(line.c_str(), note == PageNote::Failure ? "failure" : "ended");
 }
 
 }  // namespace platform

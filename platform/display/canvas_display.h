@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <optional>
 #include <span>
@@ -9,16 +8,19 @@
 #include <vector>
 
 #include "platform/display/display.h"
+#include "platform/display/page_input.h"
 
 namespace platform {
 
 // The Display of the web page: the page's canvas (the element the page names
-// Module.canvas, id "canvas") is the window's client area, and the page's
-// title is its caption. Presenting puts the changed rectangles on the canvas;
-// mouse presses on the canvas, moves and releases anywhere while a button is
-// held, and the runtime's keys pressed anywhere on the page become events. The browser owns the event loop, so wait_event
-// never waits: it returns what the browser has delivered since the last
-// call, or nothing (see run_in_browser). Built for the browser only.
+// Module.canvas) is the window's client area, and the page's title is its
+// caption. Presenting puts the changed rectangles on the canvas. Pointers
+// pressed on the canvas (mouse, pen, fingers: see PageInput), their moves
+// and releases anywhere while they hold a button, and the runtime's keys
+// pressed anywhere on the page become events; a lost focus releases what
+// they held. The browser owns the event loop, so wait_event never waits: it
+// returns what the browser has delivered since the last call, or nothing
+// (see run_in_browser). Built for the browser only.
 class CanvasDisplay final : public Display {
 public:
     CanvasDisplay();
@@ -44,7 +46,8 @@ public:
     std::uint64_t now_ms() const override;
 
 private:
-    // The browser's callbacks queue their events; positions in canvas pixels.
+    // The browser's callbacks hand their events to input_; positions in
+    // canvas pixels.
     friend struct CanvasEvents;
     bool inside(int x, int y) const { return x >= 0 && y >= 0 && x < width_ && y < height_; }
 
@@ -52,8 +55,8 @@ private:
     int screen_height_ = 0;
     int width_ = 0;
     int height_ = 0;
-    int held_buttons_ = 0;  // kLeftButton | kRightButton | kMiddleButton
-    std::deque<DisplayEvent> queue_;
+    bool shown_ = false;  // the first frame is on the canvas
+    PageInput input_;
     std::vector<std::uint8_t> rgba_;  // one rectangle's pixels on their way to the canvas
 };
 
@@ -67,8 +70,9 @@ void stop_running_in_browser();
 
 // Puts `line` on the page in place of the canvas: how the page tells the
 // person looking at it that the program ended, and why. The page styles the
-// two kinds of note (classes "failure" and "ended").
+// two kinds of note (classes "failure" and "ended"); beside an ended one it
+// offers a button that runs `start_again`.
 enum class PageNote { Failure, Ended };
-void show_on_page_instead_of_canvas(const std::string& line, PageNote note);
+void show_on_page_instead_of_canvas(const std::string& line, PageNote note, std::function<void()> start_again = {});
 
 }  // namespace platform

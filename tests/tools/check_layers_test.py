@@ -3,7 +3,9 @@
 each of which it must reject with a line naming the file, the include and
 the rule, or accept; and this source tree, which it must accept."""
 
+import importlib.util
 import pathlib
+import re
 import subprocess
 import sys
 import tempfile
@@ -11,6 +13,13 @@ import unittest
 
 SOURCE = pathlib.Path(__file__).resolve().parents[2]
 CHECK = SOURCE / "tools" / "check-layers.py"
+
+
+def load_check():
+    spec = importlib.util.spec_from_file_location("check_layers", CHECK)
+    module = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(module)
+    return module
 
 # A file, the include it holds and words the refusal must contain.
 REJECTED = [
@@ -125,6 +134,96 @@ class CheckLayersTest(unittest.TestCase):
     def test_accepts_this_source_tree(self):
         result = run_check(SOURCE)
         self.assertEqual((result.returncode, result.stderr), (0, ""))
+
+
+def readme_tree(text):
+    """README's tree of the code, in its order: each entry's folder and the
+    words that say what it stands on ("on X, Y and Z", or "in X's layer")."""
+    block = text.split("## How the code is laid out", 1)[1].split("```", 2)[1]
+    entries, parent = [], ""
+    for line in block.splitlines():
+        match = re.match(r"^([├└]── )?([\w.-]+)/\s+(.*)$", line)
+        if not match:
+            continue
+        nested, name, words = match.groups()
+        if nested:
+            folder = f"{parent}/{name}"
+        else:
+            folder = parent = name
+        entries.append((folder, words))
+    return entries
+
+
+def stands_on_words(words, layers, folder_layer):
+    """The layers that README's words name: ("same", layer) for "in X's
+    layer", ("on", layers) for "; on ...", ("on", []) for neither."""
+    def layer_named(name):
+        return name if name in layers else folder_layer[name]
+    same = re.search(r"in (\S+)'s layer$", words)
+    if same:
+        return "same", layer_named(same.group(1))
+    on = re.search(r"; on ([^;]+)$", words)
+    if not on:
+        return "on", []
+    return "on", sorted(layer_named(n) for n in re.split(r", | and ", on.group(1)))
+
+
+class ReadmeTreeTest(unittest.TestCase):
+    """README's tree of the code says what layers.txt says."""
+
+    def setUp(self):
+        check = load_check()
+        self.layers = check.read_layers(check.TABLE)
+        self.folder_layer = {f: name for name, layer in self.layers.items() for f in layer["folders"]}
+        readme = (SOURCE / "README.md").read_text(encoding="utf-8")
+        self.tree = [(f, w) for f, w in readme_tree(readme) if f in self.folder_layer]
+
+    def test_names_every_folder_of_the_code_layers(self):
+        code = [f for f, layer in self.folder_layer.items() if not layer.startswith("tests/")]
+        self.assertCountEqual([f for f, _ in self.tree], code)
+
+    def test_says_what_each_folder_stands_on(self):
+        for folder, words in self.tree:
+            with self.subTest(folder):
+                layer = self.folder_layer[folder]
+                how, named = stands_on_words(words, self.layers, self.folder_layer)
+                if how == "same":
+                    self.assertEqual(named, layer, f"README: {words!r}")
+                else:
+                    self.assertEqual(named, sorted(self.layers[layer]["below"]), f"README: {words!r}")
+
+    def test_lists_the_top_layer_first(self):
+        # No folder stands, however far down, on one listed after it.
+        check = load_check()
+        for i, (upper, _) in enumerate(self.tree):
+            for lower, _ in self.tree[i + 1:]:
+                with self.subTest(f"{upper} before {lower}"):
+                    self.assertNotIn(self.folder_layer[upper], check.below(self.folder_layer[lower])[1:])
+
+
+class ReadLayersTest(unittest.TestCase):
+    """The table's own faults are named with their line."""
+
+    def read(self, text):
+        with tempfile.TemporaryDirectory() as folder:
+            table = pathlib.Path(folder) / "layers.txt"
+            table.write_text(text)
+            return load_check().read_layers(table)
+
+    def test_reads_a_table_bottom_first(self):
+        layers = self.read("# a comment\ncore  lib_core  a/core  -\n\ntop  -  a/top,a/more  core\n")
+        self.assertEqual(layers, {"core": {"library": "lib_core", "folders": ["a/core"], "below": []},
+                                  "top": {"library": None, "folders": ["a/top", "a/more"], "below": ["core"]}})
+
+    def test_refuses_a_layer_that_stands_on_one_listed_after_it(self):
+        with self.assertRaises(SystemExit) as refused:
+            self.read("top  -  a/top  core\ncore  lib  a/core  -\n")
+        self.assertIn("layers.txt:1: top stands on core", str(refused.exception))
+
+    def test_refuses_a_line_without_four_fields(self):
+        with self.assertRaises(SystemExit) as refused:
+            self.read("core  lib  a/core\n")
+        self.assertIn("layers.txt:1: expected", str(refused.exception))
 
 
 if __name__ == "__main__":

@@ -3,23 +3,24 @@ server, for the web page's tests. Python's standard library only.
 
 Chromium is driven through a pipe (--remote-debugging-pipe: NUL-terminated
 JSON on its fds 3 and 4), so no port is opened for it and no websocket client
-or npm package is needed. The page is served from a folder by Python's HTTP
-server on a free port of 127.0.0.1, with any file replaceable by bytes of
-the test's own.
+or npm package is needed. The page is served from its site folder by
+tools/site_server.py on a free port of 127.0.0.1, with any file replaceable
+by bytes of the test's own.
 """
 import base64
 import fcntl
-import functools
-import http.server
 import json
 import os
 import select
 import shutil
 import signal
 import subprocess
+import sys
 import tempfile
-import threading
 import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools"))
+import site_server  # noqa: E402  (tools/)
 
 CHROMIUM_FLAGS = [
     "--headless",
@@ -36,57 +37,30 @@ CHROMIUM_FLAGS = [
 ]
 
 
-class PageServer:
-    """Serves `folder` on 127.0.0.1 until closed. `replaced` maps a path of
-    the page ("/sprite-demo.data") to the bytes served in its place."""
-
-    def __init__(self, folder, replaced=None):
-        replaced = dict(replaced or {})
-
-        class Handler(http.server.SimpleHTTPRequestHandler):
-            def log_message(self, *args):
-                pass
-
-            def do_GET(self):
-                # The browser asks for an icon on its own; an answer without
-                # one keeps a 404 off the console.
-                if self.path == "/favicon.ico":
-                    self.send_response(204)
-                    self.end_headers()
-                    return
-                if self.path in replaced:
-                    body = replaced[self.path]
-                    self.send_response(200)
-                    self.send_header("Content-Type", "application/octet-stream")
-                    self.send_header("Content-Length", str(len(body)))
-                    self.end_headers()
-                    self.wfile.write(body)
-                    return
-                super().do_GET()
-
-        handler = functools.partial(Handler, directory=folder)
-        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
-        threading.Thread(target=self.server.serve_forever, daemon=True).start()
-
-    def url(self, name):
-        return f"http://127.0.0.1:{self.server.server_address[1]}/{name}"
-
-    def close(self):
-        self.server.shutdown()
-        self.server.server_close()
+def PageServer(folder, replaced=None):
+    """Serves the site `folder` on a free port of 127.0.0.1 until closed, as
+    tools/web.sh serves it; `replaced` maps a path of the page
+    ("/sprite-demo.data") to the bytes served in its place."""
+    return site_server.SiteServer(folder, 0, replaced)
 
 
 class Browser:
     """One headless Chromium with one page. Every console message, uncaught
     exception and browser log entry of the page is kept in `events`."""
 
-    def __init__(self):
+    def __init__(self, density=None):
+        """`density`: the screen's device pixels to the CSS pixel, as a
+        screen of that density has them (the page is laid out and painted
+        in device pixels), where DevTools' emulation of a density only
+        scales what is painted in CSS pixels."""
         chromium = shutil.which("chromium") or "/usr/bin/chromium"
         if not os.access(chromium, os.X_OK):
             raise RuntimeError("no chromium: apt-get install chromium (tools/install-deps.sh test does)")
         self.profile = tempfile.mkdtemp(prefix="sprite-demo-chromium-")
         self.log = open(os.path.join(self.profile, "chromium.log"), "wb")
         flags = CHROMIUM_FLAGS + [f"--user-data-dir={self.profile}"]
+        if density:
+            flags.append(f"--force-device-scale-factor={density}")
         if os.geteuid() == 0:
             flags.append("--no-sandbox")  # Chromium's sandbox refuses to run as root
         # Chromium reads commands from fd 3 and writes answers to fd 4. The
@@ -111,8 +85,8 @@ class Browser:
         self.buffer = b""
         self.next_id = 0
         self.events = []
-        target = self.call("Target.createTarget", {"url": "about:blank"})["targetId"]
-        self.session = self.call("Target.attachToTarget", {"targetId": target, "flatten": True})["sessionId"]
+        self.target = self.call("Target.createTarget", {"url": "about:blank"})["targetId"]
+        self.session = self.call("Target.attachToTarget", {"targetId": self.target, "flatten": True})["sessionId"]
         for domain in ("Runtime", "Log", "Page"):
             self.call(f"{domain}.enable", session=self.session)
 
@@ -180,11 +154,37 @@ class Browser:
             params.update(button="left", clickCount=1)
         self.call("Input.dispatchMouseEvent", params, self.session)
 
-    def key(self, kind, key, key_code):
+    def key(self, kind, key, key_code, modifiers=0):
         """A key event: kind is keyDown or keyUp, key the DOM's name of the
-        key ("ArrowRight"), key_code its Windows virtual-key code."""
-        self.call("Input.dispatchKeyEvent", {"type": kind, "key": key, "code": key,
-                                             "windowsVirtualKeyCode": key_code}, self.session)
+        key ("ArrowRight"), key_code its Windows virtual-key code, modifiers
+        the keys held with it (1 Alt, 2 Ctrl, 4 Meta, 8 Shift)."""
+        self.call("Input.dispatchKeyEvent", {"type": kind, "key": key, "code": key, "windowsVirtualKeyCode": key_code,
+                                             "modifiers": modifiers}, self.session)
+
+    def touch(self, kind, points):
+        """A touch event: kind is touchStart, touchMove or touchEnd; points
+        as (id, x, y) in page points: for touchStart and touchMove the
+        fingers on the screen after it, for touchEnd the fingers lifted
+        (none: all of them)."""
+        self.call("Input.dispatchTouchEvent",
+                  {"type": kind, "touchPoints": [{"id": i, "x": x, "y": y} for i, x, y in points]}, self.session)
+
+    def viewport(self, width, height, scale=0, phone=None):
+        """Emulates a window of width x height CSS pixels, at `scale` device
+        pixels to the CSS pixel (0: the browser's own density); a phone's
+        (touch, a mobile viewport) when `phone`, by default below 800 pixels
+        across."""
+        phone = width < 800 if phone is None else phone
+        self.call("Emulation.setDeviceMetricsOverride", {"width": width, "height": height,
+                                                         "deviceScaleFactor": scale, "mobile": phone}, self.session)
+        self.call("Emulation.setTouchEmulationEnabled", {"enabled": phone, "maxTouchPoints": 5}, self.session)
+        # A phone's scrollbar is drawn over the page for a moment after it
+        # scrolls; screenshots are of the page alone.
+        self.call("Emulation.setScrollbarsHidden", {"hidden": phone}, self.session)
+
+    def screenshot_png(self):
+        """A PNG of what the page shows, in device pixels."""
+        return base64.b64decode(self.call("Page.captureScreenshot", {"format": "png"}, self.session)["data"])
 
     def screenshot(self, path, clip=None):
         """A PNG of the page, or of the part (x, y, width, height) of it."""
