@@ -83,22 +83,24 @@ def run(*args):
     return subprocess.run([sys.executable, str(SCRIPT), *args], capture_output=True, text=True)
 
 
+def run_on_results(command):
+    """The script's `command` run on RESULTS."""
+    with tempfile.TemporaryDirectory() as folder:
+        results = pathlib.Path(folder) / "results"
+        results.write_text(RESULTS)
+        return run(command, str(results))
+
+
 class SummaryTest(unittest.TestCase):
     def test_medians_per_tick_and_ratios(self):
-        with tempfile.TemporaryDirectory() as folder:
-            results = pathlib.Path(folder) / "results"
-            results.write_text(RESULTS)
-            result = run("summary", str(results))
+        result = run_on_results("summary")
         self.assertEqual(result.returncode, 0, result.stderr)
         self.assertEqual(result.stdout, WANT)
 
 
 class SpreadTest(unittest.TestCase):
     def test_lowest_and_highest_and_the_ratios_repetition_by_repetition(self):
-        with tempfile.TemporaryDirectory() as folder:
-            results = pathlib.Path(folder) / "results"
-            results.write_text(RESULTS)
-            result = run("spread", str(results))
+        result = run_on_results("spread")
         self.assertEqual(result.returncode, 0, result.stderr)
         self.assertEqual(result.stdout, WANT_SPREAD)
 
