@@ -342,8 +342,10 @@ std::optional<Kind> identify(std::span<const std::uint8_t> bytes) {
     if (r.text(0, "\x89PNG\r\n\x1A\n")) return Kind::Png;
     if (r.has(0, 3) && r.u8(0) == 0xFF && r.u8(1) == 0xD8 && r.u8(2) == 0xFF) return Kind::Jpeg;
     if (r.text(0, "GIF87a") || r.text(0, "GIF89a")) return Kind::Gif;
-    if (r.has(0, 4) && r.le16(0) == 0 && r.le16(2) == 1) return Kind::Ico;
-    if (r.has(0, 4) && r.le16(0) == 0 && r.le16(2) == 2) return Kind::Cur;
+    // An icon's or a cursor's directory lists at least one picture; a TGA
+    // file, which may begin with the same four bytes, has no such count.
+    if (r.has(0, 6) && r.le16(0) == 0 && r.le16(2) == 1 && r.le16(4) > 0) return Kind::Ico;
+    if (r.has(0, 6) && r.le16(0) == 0 && r.le16(2) == 2 && r.le16(4) > 0) return Kind::Cur;
     if (r.text(0, "RIFF") && r.text(8, "WEBP")) return Kind::Webp;
     if (r.text(0, "II*") || r.text(0, "MM")) {
         if (r.has(0, 4) && ((r.u8(0) == 'I' && r.u8(3) == 0) || (r.u8(0) == 'M' && r.u8(2) == 0 && r.u8(3) == '*')))

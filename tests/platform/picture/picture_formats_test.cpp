@@ -188,6 +188,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadHeader{"PcxRowsOfNegativeLength",
                   [] { Bytes b = test_support::pcx_file(small_image()); put_le16(b, 66, 0xEA00); return b; },
                   "its PCX rows are -5632 bytes long, which does not fit its width of 7 pixels"},
+        // An uncompressed TGA begins as a cursor would; it is not taken for one.
+        BadHeader{"Tga", [] { Bytes b(18 + 4, 0); b[2] = 2, b[12] = 1, b[14] = 1, b[16] = 32; return b; },
+                  platform::picture_header::unknown_kind_fault()},
         BadHeader{"Text", [] { const std::string t = "This is not a picture.\n"; return Bytes(t.begin(), t.end()); },
                   platform::picture_header::unknown_kind_fault()}),
     [](const testing::TestParamInfo<BadHeader>& info) { return std::string(info.param.name); });
