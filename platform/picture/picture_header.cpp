@@ -196,13 +196,20 @@ Found tiff_sizes(Reader r) {
     if (!r.has(directory, 2)) return cut_short(Kind::Tiff);
     const std::size_t count = u16(directory);
     if (!r.has(directory + 2, count * 12)) return cut_short(Kind::Tiff);
+    // Every entry's values must lie within the file: the decoder allocates
+    // what an entry's count claims before it reads the values.
+    constexpr std::uint32_t kTypeBytes[] = {0, 1, 1, 2, 4, 8, 1, 1, 2, 4, 8, 4, 8, 4, 0, 0, 8, 8, 8};
     std::int64_t width = 0, height = 0;
     for (std::size_t i = 0; i < count; ++i) {
         const std::size_t entry = directory + 2 + i * 12;
         const std::uint32_t tag = u16(entry), type = u16(entry + 2);
+        const std::uint64_t bytes = std::uint64_t{type < std::size(kTypeBytes) ? kTypeBytes[type] : 0} * u32(entry + 4);
+        if (bytes > 4 && !r.has(u32(entry + 8), bytes))
+            return fault("its TIFF directory's entry for tag " + std::to_string(tag) + " claims " +
+                         std::to_string(bytes) + " bytes beyond the end of the file");
         const std::int64_t value = type == 3 ? u16(entry + 8) : type == 4 ? u32(entry + 8) : -1;
-        if (tag == 256) width = value;
-        if (tag == 257) height = value;
+        if (tag == 256 && width == 0) width = value;
+        if (tag == 257 && height == 0) height = value;
     }
     if (width <= 0 || height <= 0 || width > INT32_MAX || height > INT32_MAX)
         return fault("its TIFF directory does not give its width and height");

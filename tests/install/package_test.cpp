@@ -34,6 +34,12 @@ std::vector<std::string> lines_starting(const std::string& text, const std::stri
     return found;
 }
 
+// Whether this build took dpkg-buildflags' flags: not with the sanitizers,
+// nor when turned off.
+bool debian_flags() {
+    return std::string(SPRITE_DEMO_SANITIZE) != "ON" && std::string(SPRITE_DEMO_HARDENING) == "ON";
+}
+
 // The package, made once for all the tests of a run.
 class Package : public ::testing::Test {
 protected:
@@ -123,6 +129,7 @@ TEST_F(Package, ItsReadmeIsTheUsersOne) {
 // Built with Debian's hardening flags: lintian notes nothing of hardening
 // even at the level of information, and the binary shows each flag's mark.
 TEST_F(Package, TheProgramIsHardenedAsDebiansOwn) {
+    if (!debian_flags()) GTEST_SKIP() << "built without dpkg-buildflags' flags (a sanitizer build, or turned off)";
     const ProgramResult r = test_support::run_program({"lintian", "--info", deb()}, {}, 300s);
     EXPECT_EQ(r.exit_code, 0) << described(r);
     EXPECT_EQ(r.out.find("hardening"), std::string::npos) << r.out;
@@ -143,6 +150,9 @@ TEST_F(Package, TheProgramIsHardenedAsDebiansOwn) {
 // one, makes a package identical to this build's, byte for byte: every time
 // in it is the commit's.
 TEST_F(Package, ASecondBuildOfTheSameCommitGivesTheSameBytes) {
+    // The release package's promise: without dpkg-buildflags' file-name
+    // mapping, a sanitizer's instrumentation records the build folder.
+    if (!debian_flags()) GTEST_SKIP() << "built without dpkg-buildflags' flags (a sanitizer build, or turned off)";
     const test_support::TempFolder second;
     const std::string tree = second.file("build");
     const std::vector<std::string> steps[] = {
