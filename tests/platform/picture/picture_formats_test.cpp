@@ -184,6 +184,10 @@ INSTANTIATE_TEST_SUITE_P(
                   [] { Bytes b = test_support::ico_file(small_image()); put_le16(b, 22 + 4, 9000); return b; },
                   "its picture 1 of 1 claims 9000 x 5 pixels, more than its " +
                       std::to_string(test_support::ico_file(small_image()).size() - 22) + " bytes hold"},
+        // Bits per sample claimed for 1000 samples, which the file does not hold.
+        BadHeader{"TiffEntryBeyondTheEnd",
+                  [] { Bytes b = test_support::tiff_file(small_image()); put_le16(b, 8 + 2 + 2 * 12 + 4, 1000); return b; },
+                  "its TIFF directory's entry for tag 258 claims 2000 bytes beyond the end of the file"},
         // A row length the decoder would take as negative.
         BadHeader{"PcxRowsOfNegativeLength",
                   [] { Bytes b = test_support::pcx_file(small_image()); put_le16(b, 66, 0xEA00); return b; },
