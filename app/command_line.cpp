@@ -1,5 +1,7 @@
 #include "app/command_line.h"
 
+#include "app/study_keys.h"
+
 #include <cerrno>
 #include <charconv>
 #include <cstring>
@@ -7,7 +9,7 @@
 
 namespace {
 
-enum class Option { Help, Version, World, Sprite, Scale };
+enum class Option { Help, Version, World, Sprite, Scale, Fullscreen };
 
 struct LongOption {
     std::string_view name;
@@ -17,7 +19,7 @@ struct LongOption {
 
 constexpr LongOption kLongOptions[] = {
     {"help", Option::Help, false},     {"version", Option::Version, false}, {"world", Option::World, true},
-    {"sprite", Option::Sprite, true}, {"scale", Option::Scale, true},
+    {"sprite", Option::Sprite, true}, {"scale", Option::Scale, true},     {"fullscreen", Option::Fullscreen, false},
 };
 
 std::string quoted(std::string_view s) {
@@ -112,11 +114,33 @@ CommandLine parse_command_line(std::span<const std::string_view> args) {
                 line.options.scale = parse_scale(*argument, fault);
                 if (!line.options.scale) return refused(fault);
                 break;
+            case Option::Fullscreen: line.options.fullscreen = true; break;
         }
     }
     if (!operands.empty()) return refused("extra operand " + quoted(operands.front()));
     return line;
 }
+
+namespace {
+
+// How many characters a UTF-8 text has: its bytes that begin one.
+std::size_t characters(std::string_view utf8) {
+    std::size_t n = 0;
+    for (const char c : utf8) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    return n;
+}
+
+// The learner's keys, a line each, the keys in a column of their own.
+std::string study_keys_text() {
+    std::string text = "\nKeys for studying the drawing:\n";
+    for (const StudyKey& k : kStudyKeys) {
+        const std::size_t n = characters(k.key);
+        text += "  " + std::string(k.key) + std::string(n < 10 ? 10 - n : 1, ' ') + k.does + "\n";
+    }
+    return text;
+}
+
+}  // namespace
 
 std::string usage_text(std::string_view program) {
     const std::string p(program);
@@ -128,16 +152,21 @@ std::string usage_text(std::string_view program) {
            "      --sprite FILE   read the sprite from the picture FILE instead of ship01.bmp\n"
            "                        in the program's folder; pure blue is transparent\n"
            "      --scale N       show each pixel as N x N pixels of the screen (1 to 8);\n"
-           "                        by default the scale follows the screen's density\n"
+           "                        by default the scale follows the screen's density;\n"
+           "                        a scale too large for the screen is lowered\n"
+           "      --fullscreen    start filling the screen (F11 toggles it)\n"
            "  -h, --help          display this help and exit\n"
            "      --version       output version information and exit\n"
            "\n"
            "A picture is a bitmap (BMP), PNG, JPEG, GIF (its first frame), ICO, CUR, WebP,\n"
            "TIFF, QOI, PNM, PCX or IFF ILBM file; its transparency is ignored.\n"
            "\n"
-           "Hold the left mouse button on an arrow button, or hold an arrow key, to move\n"
-           "the sprite; at the view's edge the world scrolls instead. Escape closes the\n"
-           "window.\n";
+           "Hold the left mouse button on an arrow button, or hold an arrow key or a game\n"
+           "controller's d-pad or left stick, to move the sprite; at the view's edge the\n"
+           "world scrolls instead. F11 fills the screen with the window and gives it back\n"
+           "its own size; F12 saves the window's picture in the pictures folder. Escape\n"
+           "(or a controller's B or Back) leaves the full screen, else closes the window.\n" +
+           study_keys_text();
 }
 
 std::string version_text(std::string_view program, std::string_view version) {

@@ -23,6 +23,7 @@ inline constexpr int kMaxScale = 8;
 struct StartOptions {
     StartPictures pictures;    // --world FILE, --sprite FILE
     std::optional<int> scale;  // --scale N; nothing: from the screen's density
+    bool fullscreen = false;   // --fullscreen
 };
 
 // What the command line asks for.

@@ -163,7 +163,15 @@ platform::Picture frmBase::StartPicture(const std::optional<std::string>& named,
 }
 
 void frmBase::on_key_down(int key, int shift) {
+    if (study_.key_down(key)) return;
     Form_KeyDown(static_cast<std::int16_t>(key), static_cast<std::int16_t>(shift));
+    study_.key_handled(key);
+}
+
+void frmBase::on_pointer_pressed(int button, int x, int y) {
+    if (button != platform::kLeftButton) return;
+    for (const platform::CommandButton& arrow : btnGo)
+        if (arrow.outer_rect().contains(x, y)) study_.arrow_pressed();
 }
 
 void frmBase::on_key_up(int key, int shift) {

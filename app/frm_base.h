@@ -6,6 +6,7 @@
 
 #include "app/scene_state.h"
 #include "app/start_pictures.h"
+#include "app/study.h"
 #include "platform/core/color.h"
 #include "platform/forms/command_button.h"
 #include "platform/forms/form.h"
@@ -22,7 +23,8 @@ inline constexpr platform::Color KeyColor{0x00FF0000};
 // and shows the work buffer picSave and the four sprite images beside it.
 //
 // The arrow keys hold the arrow buttons down as the left mouse button does,
-// and Escape closes the window.
+// and Escape closes the window. The keys of Study stop, step and slow the
+// tick for a learner.
 class frmBase : public platform::Form, private SceneState {
 public:
     explicit frmBase(platform::Environment& environment, StartPictures pictures = {});
@@ -39,6 +41,7 @@ public:
     platform::Timer timeMover;           // the movement tick
 
     const SceneState& state() const { return *this; }
+    const Study& study() const { return study_; }
     SceneState& state_for_test() { return *this; }
 
     // Event handlers.
@@ -57,12 +60,16 @@ public:
     void DrawVimoXor();
 
 private:
+    friend class Study;
     void on_load() override { Form_Load(); }
     void on_key_down(int key, int shift) override;
     void on_key_up(int key, int shift) override;
+    void on_pointer_moved(int x, int y) override { study_.pointer_moved(x, y); }
+    void on_pointer_pressed(int button, int x, int y) override;
     void LayoutStage();
     platform::Picture StartPicture(const std::optional<std::string>& named, const char* own) const;
     void PreparationStage();
 
     StartPictures pictures_;
+    Study study_{*this};
 };

@@ -16,7 +16,9 @@ namespace {
 
 // Writes the whole of `bytes` to a new file at `path`, or throws.
 void write_new_file(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
+    // The narrow form on every system: the build writes these files into its
+    // own folder, whose name a build machine writes in its own characters.
+    std::FILE* file = std::fopen(path.string().c_str(), "wb");
     if (file == nullptr) {
         fail(path, std::strerror(errno));
     }

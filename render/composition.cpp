@@ -7,6 +7,8 @@
 // sprite's own colour.
 
 void frmBase::DrawVimo() {
+    // A learner who chose the XOR method (X) sees the box made that way.
+    if (study_.xor_method()) return DrawVimoXor();
     picSave.AutoRedraw(true);
     SaveBack(BoxX, BoxY);
     // world AND (mask OR sprite) leaves the world under key pixels and

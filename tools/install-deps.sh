@@ -6,6 +6,11 @@
 #                                beside tools/web-deps.sh (which installs
 #                                emscripten itself)
 #   tools/install-deps.sh test   all of that, plus the test tools
+#   tools/install-deps.sh windows  what the Windows build, its packages and
+#                                its tests under Wine need beside
+#                                tools/windows-deps.sh (which installs the
+#                                cross compiler and Wine itself), with the
+#                                Linux build the tests compare it with
 set -euo pipefail
 
 # libsdl2-image-2.0-0 decodes the picture kinds beside bitmaps and PNG; the
@@ -20,18 +25,26 @@ web_packages=(python3 python3-fonttools)
 # are for the fuzzer and the sanitizer run; python3 runs the layer check;
 # python3-pil and imagemagick are the outside decoders the picture loader is
 # checked against; openbox is the window manager the window's centring is
-# checked under. dpkg-dev (dpkg-shlibdeps) and file are what cpack needs to
-# make the Debian package; lintian, desktop-file-utils, appstream and man-db
-# check it. chromium runs the web page's tests.
+# checked under, and wmctrl asks it for fullscreen. dpkg-dev (dpkg-shlibdeps)
+# and file are what cpack needs to make the Debian package; lintian,
+# desktop-file-utils, appstream and man-db check it. chromium runs the web
+# page's tests.
 test_packages=(libgtest-dev libbenchmark-dev libwebp-dev libjpeg-dev libxdamage-dev xvfb xdotool x11-apps x11-utils clang libclang-rt-14-dev
-  llvm-14 python3 python3-pil imagemagick openbox dpkg-dev file lintian desktop-file-utils appstream man-db chromium)
+  llvm-14 python3 python3-pil imagemagick openbox wmctrl dpkg-dev file lintian desktop-file-utils appstream man-db chromium)
+
+# The Windows build cuts the caption face down as the web page does
+# (python3-fonttools); nsis makes the installer; the tests under Wine run on
+# Xvfb, pressed by xdotool and read back with xwd (x11-apps), and the Linux
+# harness's own build needs GoogleTest.
+windows_packages=(python3 python3-fonttools nsis xvfb xdotool x11-apps x11-utils libgtest-dev)
 
 packages=("${run_packages[@]}")
 case "${1:-run}" in
   run) ;;
   web) packages+=("${web_packages[@]}") ;;
   test) packages+=("${web_packages[@]}" "${test_packages[@]}") ;;
-  *) echo "usage: tools/install-deps.sh [run | web | test]" >&2; exit 2 ;;
+  windows) packages+=("${windows_packages[@]}") ;;
+  *) echo "usage: tools/install-deps.sh [run | web | test | windows]" >&2; exit 2 ;;
 esac
 
 missing=()

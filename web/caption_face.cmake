@@ -1,5 +1,6 @@
 # The web page's copy of the caption face: AR PL UMing TW (face 2 of Debian's
-# uming.ttc) cut down by fontTools to the characters the captions use. The
+# uming.ttc) cut down by fontTools to the characters the captions and the
+# learner's texts use. The
 # face's embedded bitmaps (EBDT, EBLC: strikes of 11 to 16 pixels, which
 # FreeType draws in place of the outlines at those sizes) are kept, unlike
 # fontTools' default, so that the captions are the desktop's pixels; the
@@ -15,6 +16,9 @@
 set(SPRITE_DEMO_FACE_COLLECTION /usr/share/fonts/truetype/arphic/uming.ttc)
 set(SPRITE_DEMO_FACE_INDEX 2)
 set(SPRITE_DEMO_CAPTION_TEXT "←↑→↓")
+# The learner's texts (the stages' captions, the key list, the pixels'
+# stories): printable ASCII, the multiplication sign and the em dash.
+set(SPRITE_DEMO_CAPTION_UNICODES "U+0020-007E,U+00D7,U+2014")
 
 function(add_caption_face output)
   find_program(SPRITE_DEMO_SYSTEM_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH REQUIRED)
@@ -22,6 +26,7 @@ function(add_caption_face output)
     OUTPUT ${output}
     COMMAND ${SPRITE_DEMO_SYSTEM_PYTHON} -m fontTools.subset ${SPRITE_DEMO_FACE_COLLECTION}
       --font-number=${SPRITE_DEMO_FACE_INDEX} --text=${SPRITE_DEMO_CAPTION_TEXT}
+      --unicodes=${SPRITE_DEMO_CAPTION_UNICODES}
       --drop-tables-=EBDT,EBLC --drop-tables+=BDF,FFTM --name-IDs=* --output-file=${output}
     DEPENDS ${SPRITE_DEMO_FACE_COLLECTION}
     COMMENT "Cutting the caption face down to ${SPRITE_DEMO_CAPTION_TEXT}"

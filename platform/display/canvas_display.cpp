@@ -4,6 +4,8 @@
 #include <emscripten/html5.h>
 
 #include <cassert>
+#include <memory>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -11,16 +13,36 @@ namespace platform {
 
 namespace {
 
-// The page's side of the canvas. Module.canvas is the element the page gave
-// the program; the page lays it out and tells how the program is doing
-// through the hooks it sets on Module (see web/page.html): onCanvasSized,
-// onFirstFrame and showNote.
+// The page's side of the canvases. Module.canvas is the element the page
+// gave the program, named here by "" ; a display for another window makes a
+// canvas of its own after the last one ("canvas-2", ...). The page lays
+// them out and tells how the program is doing through the hooks it sets on
+// Module (see web/page.html): onCanvasSized, onFirstFrame and showNote.
 
-EM_JS(void, size_canvas, (int width, int height), {
-    const canvas = Module['canvas'];
+EM_JS(void, make_canvas, (const char* id), {
+    const canvas = document.createElement('canvas');
+    canvas.id = UTF8ToString(id);
+    canvas.hidden = true;
+    canvas.oncontextmenu = function(e) { e.preventDefault(); };
+    const all = document.querySelectorAll('canvas');
+    all[all.length - 1].after(canvas);
+});
+
+EM_JS(void, size_canvas, (const char* id, int width, int height), {
+    const canvas = UTF8ToString(id) ? document.getElementById(UTF8ToString(id)) : Module['canvas'];
     canvas.width = width;
     canvas.height = height;
     if (Module['onCanvasSized']) Module['onCanvasSized']();
+});
+
+EM_JS(void, show_canvas, (const char* id, bool shown), {
+    const canvas = document.getElementById(UTF8ToString(id));
+    canvas.hidden = !shown;
+    if (Module['onCanvasSized']) Module['onCanvasSized']();
+});
+
+EM_JS(void, title_canvas, (const char* id, const char* title), {
+    document.getElementById(UTF8ToString(id)).title = UTF8ToString(title);
 });
 
 EM_JS(void, tell_first_frame, (), {
@@ -31,9 +53,10 @@ EM_JS(void, title_page, (const char* title), { document.title = UTF8ToString(tit
 
 // Copies w x h pixels of RGBA bytes from the program's memory to the canvas
 // at (x, y), replacing what is there.
-EM_JS(void, put_on_canvas, (int x, int y, int w, int h, const void* rgba), {
+EM_JS(void, put_on_canvas, (const char* id, int x, int y, int w, int h, const void* rgba), {
+    const canvas = UTF8ToString(id) ? document.getElementById(UTF8ToString(id)) : Module['canvas'];
     const pixels = new Uint8ClampedArray(HEAPU8.buffer, rgba, w * h * 4);
-    Module['canvas'].getContext('2d').putImageData(new ImageData(pixels, w, h), x, y);
+    canvas.getContext('2d').putImageData(new ImageData(pixels, w, h), x, y);
 });
 
 EM_JS(void, show_note, (const char* text, const char* kind), {
@@ -49,8 +72,9 @@ EM_JS(int, page_is_fullscreen, (), { return document.fullscreenElement ? 1 : 0; 
 // painted edge, so that every block maps to its own pixel; shrunk, in
 // proportion. A press captures the pointer, as a desktop window captures
 // the mouse, so that moves and the release arrive wherever they happen.
-EM_JS(void, listen_to_page, (void* display), {
-    const canvas = Module['canvas'];
+EM_JS(void, listen_to_page, (void* display, const char* id), {
+    const name = UTF8ToString(id);
+    const canvas = name ? document.getElementById(name) : Module['canvas'];
     const at = function(e) {
         const r = canvas.getBoundingClientRect();
         const dpr = window.devicePixelRatio || 1;
@@ -91,15 +115,16 @@ EM_JS(void, listen_to_page, (void* display), {
     const targets = {canvas: canvas, window: window, document: document};
     for (const t in on)
         for (const type in on[t]) targets[t].addEventListener(type, on[t][type]);
-    Module['canvasListeners'] = function() {
+    Module['canvasListeners' + name] = function() {
         for (const t in on)
             for (const type in on[t]) targets[t].removeEventListener(type, on[t][type]);
     };
 });
 
-EM_JS(void, stop_listening_to_page, (), {
-    if (Module['canvasListeners']) Module['canvasListeners']();
-    Module['canvasListeners'] = null;
+EM_JS(void, stop_listening_to_page, (const char* id), {
+    const name = 'canvasListeners' + UTF8ToString(id);
+    if (Module[name]) Module[name]();
+    Module[name] = null;
 });
 
 // The keys the runtime reports, by the DOM's names of them.
@@ -110,6 +135,15 @@ int key_of(const char* dom_key) {
     if (key == "ArrowUp") return kKeyUp;
     if (key == "ArrowRight") return kKeyRight;
     if (key == "ArrowDown") return kKeyDown;
+    if (key == " ") return kKeySpace;
+    if (key == "F1") return kKeyF1;
+    if (key == "o" || key == "O") return kKeyO;
+    if (key == "s" || key == "S") return kKeyS;
+    if (key == "x" || key == "X") return kKeyX;
+    if (key == "+" || key == "=") return kKeyPlus;
+    if (key == "-") return kKeyMinus;
+    if (key == ".") return kKeyPeriod;
+    if (key.size() == 1 && key[0] >= '1' && key[0] <= '8') return kKeyDigit1 + (key[0] - '1');
     return 0;  // keys that mean nothing to the runtime
 }
 
@@ -192,8 +226,19 @@ namespace platform {
 
 CanvasDisplay::CanvasDisplay() { emscripten_get_screen_size(&screen_width_, &screen_height_); }
 
+CanvasDisplay::CanvasDisplay(Another, const CanvasDisplay& first, int number)
+    : id_("canvas-" + std::to_string(number)), screen_width_(first.screen_width_), screen_height_(first.screen_height_) {
+    make_canvas(id_.c_str());
+}
+
+std::unique_ptr<Display> CanvasDisplay::open_another() {
+    return std::unique_ptr<Display>(new CanvasDisplay(Another{}, *this, ++others_made_ + 1));
+}
+
 CanvasDisplay::~CanvasDisplay() {
-    stop_listening_to_page();
+    stop_listening_to_page(id_.c_str());
+    // The keys are the first canvas's.
+    if (!id_.empty()) return;
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, nullptr);
     emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, nullptr);
 }
@@ -201,11 +246,34 @@ CanvasDisplay::~CanvasDisplay() {
 void CanvasDisplay::show(const WindowSpec& window) {
     width_ = window.width;
     height_ = window.height;
-    size_canvas(width_, height_);
-    title_page(window.title.c_str());
-    listen_to_page(this);
+    size_canvas(id_.c_str(), width_, height_);
+    if (!id_.empty()) {
+        title_canvas(id_.c_str(), window.title.c_str());
+        show_canvas(id_.c_str(), true);
+    } else {
+        title_page(window.title.c_str());
+    }
+    if (listening_) return;
+    listening_ = true;
+    listen_to_page(this, id_.c_str());
+    if (!id_.empty()) return;
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, CanvasEvents::on_key);
     emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, CanvasEvents::on_key);
+}
+
+void CanvasDisplay::hide() {
+    input_.release_all();
+    while (input_.next()) {
+    }
+    if (!id_.empty()) show_canvas(id_.c_str(), false);
+}
+
+void CanvasDisplay::retitle(const std::string& title) {
+    if (id_.empty()) {
+        title_page(title.c_str());
+    } else {
+        title_canvas(id_.c_str(), title.c_str());
+    }
 }
 
 void CanvasDisplay::reshape(const WindowSpec& window) {
@@ -214,7 +282,7 @@ void CanvasDisplay::reshape(const WindowSpec& window) {
     height_ = window.height;
     // Resizing a canvas clears it; the runtime presents the whole frame after
     // a change of size.
-    if (resized) size_canvas(width_, height_);
+    if (resized) size_canvas(id_.c_str(), width_, height_);
 }
 
 void CanvasDisplay::present(const Bitmap& frame, std::span<const Rect> changed) {
@@ -235,11 +303,11 @@ void CanvasDisplay::present(const Bitmap& frame, std::span<const Rect> changed) 
                 out[3] = 255;  // opaque
             }
         }
-        put_on_canvas(r.x, r.y, r.w, r.h, rgba_.data());
+        put_on_canvas(id_.c_str(), r.x, r.y, r.w, r.h, rgba_.data());
     }
     if (!shown_) {
         shown_ = true;
-        tell_first_frame();
+        if (id_.empty()) tell_first_frame();
     }
 }
 

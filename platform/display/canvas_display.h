@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -38,6 +39,14 @@ public:
     // the screen is the page's to choose.
     void show(const WindowSpec& window) override;
     void reshape(const WindowSpec& window) override;
+    // Hides another window's canvas; what its pointers held is let go.
+    void hide() override;
+    // A canvas of its own after the last one ("canvas-2", ...), hidden
+    // until shown; its pointers are its own, and the keys stay the first
+    // canvas's. Its title is the canvas's.
+    std::unique_ptr<Display> open_another() override;
+    // The page's title.
+    void retitle(const std::string& title) override;
     // Rectangles are clipped to the canvas.
     void present(const Bitmap& frame, std::span<const Rect> changed) override;
     // The oldest event the browser has delivered, or nothing; never waits.
@@ -46,11 +55,17 @@ public:
     std::uint64_t now_ms() const override;
 
 private:
+    struct Another {};
+    CanvasDisplay(Another, const CanvasDisplay& first, int number);
+
     // The browser's callbacks hand their events to input_; positions in
     // canvas pixels.
     friend struct CanvasEvents;
     bool inside(int x, int y) const { return x >= 0 && y >= 0 && x < width_ && y < height_; }
 
+    std::string id_;  // the canvas element's; "" for the page's own (Module.canvas)
+    int others_made_ = 0;
+    bool listening_ = false;
     int screen_width_ = 0;
     int screen_height_ = 0;
     int width_ = 0;

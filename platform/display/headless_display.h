@@ -21,25 +21,36 @@ public:
     static constexpr Insets kClassicBorder{3, 22, 3, 3};
 
     explicit HeadlessDisplay(int screen_width = 1280, int screen_height = 1024, Insets border = kClassicBorder);
+    ~HeadlessDisplay() override;
+    HeadlessDisplay(const HeadlessDisplay&) = delete;
+    HeadlessDisplay& operator=(const HeadlessDisplay&) = delete;
 
     int screen_width() const override { return screen_width_; }
     int screen_height() const override { return screen_height_; }
     Insets border() const override { return border_; }
     void show(const WindowSpec& window) override;
+    void hide() override;
+    // Another display on this one's screen and clock (advance() moves both).
+    std::unique_ptr<Display> open_another() override;
     void reshape(const WindowSpec& window) override;
+    void retitle(const std::string& title) override { window_.title = title; }
     Pixel* lend_frame(int width, int height) override;
     void present(const Bitmap& frame, std::span<const Rect> changed) override;
     std::optional<DisplayEvent> wait_event(std::optional<std::uint64_t> deadline_ms) override;
-    std::uint64_t now_ms() const override { return now_; }
+    std::uint64_t now_ms() const override { return clock_->now_; }
+    // Only remembered: the window keeps its size.
+    bool fullscreen() const override { return fullscreen_; }
+    void set_fullscreen(bool on) override { fullscreen_ = on; }
 
     // What a test does with it: moves the clock, makes the user's moves and
     // reads back what the window showed.
-    void advance(std::uint64_t ms) { now_ += ms; }
+    void advance(std::uint64_t ms) { clock_->now_ += ms; }
     void press(int x, int y, int button = kLeftButton, int shift = 0);
     void release(int x, int y, int button = kLeftButton, int shift = 0);
     void move_pointer(int x, int y);
-    void key_down(int key, int shift = 0);
-    void key_up(int key, int shift = 0);
+    // A key of the keyboard (device 0) or of a game controller.
+    void key_down(int key, int shift = 0, int device = 0);
+    void key_up(int key, int shift = 0, int device = 0);
     // The window was covered and is uncovered again: what was on the screen
     // is gone (filled with `garbage`) and the runtime is told to repaint.
     void uncover(Color garbage = Color{0x00FF00FF});
@@ -48,6 +59,8 @@ public:
     void set_border(Insets border) { border_ = border; }
 
     bool shown() const { return shown_; }
+    // The displays open_another() made that are still there, oldest first.
+    const std::vector<HeadlessDisplay*>& others() const { return others_; }
     int shows() const { return shows_; }
     const WindowSpec& window() const { return window_; }
     // The window's client area as it was last presented.
@@ -65,6 +78,9 @@ private:
     int screen_height_;
     Insets border_;
     std::uint64_t now_ = 1000;
+    HeadlessDisplay* clock_ = this;  // whose clock this display runs on
+    HeadlessDisplay* first_ = nullptr;  // the display that opened this one
+    std::vector<HeadlessDisplay*> others_;
     bool shown_ = false;
     int shows_ = 0;
     WindowSpec window_;
@@ -73,6 +89,7 @@ private:
     std::int64_t presented_ = 0;
     bool lend_screen_ = false;
     bool presented_in_place_ = false;
+    bool fullscreen_ = false;
 };
 
 }  // namespace platform

@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <filesystem>
+
 namespace platform {
 
 // SDL finds the running executable's own folder, whatever folder the
@@ -11,7 +13,9 @@ std::string program_folder() {
     if (!base) return ".";
     std::string path(base);
     SDL_free(base);
-    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    // SDL ends the folder with the system's separator; Windows takes '/' too.
+    constexpr char kSeparator = static_cast<char>(std::filesystem::path::preferred_separator);
+    while (path.size() > 1 && (path.back() == '/' || path.back() == kSeparator)) path.pop_back();
     return path;
 }
 

@@ -5,7 +5,10 @@
 
 namespace platform {
 
-CommandButton::CommandButton(FormHost& form, std::string name, int index) : Control(form, std::move(name), index) {}
+CommandButton::CommandButton(FormHost& form, std::string name, int index)
+    : Control(form, std::move(name), index), holds_(form.button_holds(Name())) {}
+
+CommandButton::~CommandButton() { holds_.forget(this); }
 
 void CommandButton::Caption(std::string text) {
     caption_ = std::move(text);
@@ -32,10 +35,30 @@ const CaptionFont* CommandButton::caption_font() {
 std::int16_t CommandButton::array_index() const { return static_cast<std::int16_t>(Index() < 0 ? 0 : Index()); }
 
 void CommandButton::update_look() {
-    const bool p = key_held_ || (left_held_ && pointer_over_);
+    const bool p = holds_.held_by_key(this) || (left_held_ && pointer_over_);
     if (p == pressed_) return;
     pressed_ = p;
     form().repaint_control(this);
+}
+
+template <class Raise>
+void CommandButton::hold(Holder holder, Raise raise) {
+    if (holds_.holds(this, holder)) return;
+    const bool latest_already = holds_.latest() == this;
+    holds_.add(this, holder);
+    update_look();
+    if (!latest_already) raise();
+}
+
+template <class Raise>
+void CommandButton::let_go(Holder holder, int shift, Raise raise) {
+    if (!holds_.holds(this, holder)) return;
+    const CommandButton* before = holds_.latest();
+    holds_.remove(this, holder);
+    update_look();
+    CommandButton* after = holds_.latest();
+    if (!after) raise();
+    else if (after != before) after->raise_at_middle(DisplayEvent::Kind::MouseDown, shift);
 }
 
 void CommandButton::mouse(DisplayEvent::Kind kind, int button, int shift, int x, int y) {
@@ -45,25 +68,24 @@ void CommandButton::mouse(DisplayEvent::Kind kind, int button, int shift, int x,
     const std::int16_t index = array_index();
     const auto b = static_cast<std::int16_t>(button);
     const auto s = static_cast<std::int16_t>(shift);
+    const auto raise = [&](const MouseHandler& handler) {
+        return [&] {
+            if (handler) handler(index, b, s, fx, fy);
+        };
+    };
     switch (kind) {
         case DisplayEvent::Kind::MouseDown:
-            if (button == kLeftButton) {
-                left_held_ = true;
-                // A captured button can take a press made over another
-                // control; it looks pressed only with the pointer over it.
-                pointer_over_ = o.contains(x, y);
-                update_look();
-                if (key_held_) return;  // held already
-            }
-            if (OnMouseDown) OnMouseDown(index, b, s, fx, fy);
+            if (button != kLeftButton) return raise(OnMouseDown)();
+            left_held_ = true;
+            // A captured button can take a press made over another control;
+            // it looks pressed only with the pointer over it.
+            pointer_over_ = o.contains(x, y);
+            hold({Holder::Kind::Mouse}, raise(OnMouseDown));
             break;
         case DisplayEvent::Kind::MouseUp:
-            if (button == kLeftButton) {
-                left_held_ = false;
-                update_look();
-                if (key_held_) return;  // the key holds it still
-            }
-            if (OnMouseUp) OnMouseUp(index, b, s, fx, fy);
+            if (button != kLeftButton) return raise(OnMouseUp)();
+            left_held_ = false;
+            let_go({Holder::Kind::Mouse}, shift, raise(OnMouseUp));
             break;
         case DisplayEvent::Kind::MouseMove:
             // A held button pops up while the pointer is off it, as desktop
@@ -79,20 +101,15 @@ void CommandButton::mouse(DisplayEvent::Kind kind, int button, int shift, int x,
 }
 
 void CommandButton::press_by_key(int shift) {
-    if (key_held_) return;
-    key_held_ = true;
-    update_look();
-    if (!left_held_) raise_for_key(DisplayEvent::Kind::MouseDown, shift);
+    hold({Holder::Kind::Key, form().key_device()}, [&] { raise_at_middle(DisplayEvent::Kind::MouseDown, shift); });
 }
 
 void CommandButton::release_by_key(int shift) {
-    if (!key_held_) return;
-    key_held_ = false;
-    update_look();
-    if (!left_held_) raise_for_key(DisplayEvent::Kind::MouseUp, shift);
+    let_go({Holder::Kind::Key, form().key_device()}, shift,
+           [&] { raise_at_middle(DisplayEvent::Kind::MouseUp, shift); });
 }
 
-void CommandButton::raise_for_key(DisplayEvent::Kind kind, int shift) {
+void CommandButton::raise_at_middle(DisplayEvent::Kind kind, int shift) {
     const Rect o = outer_rect();
     const MouseHandler& handler = kind == DisplayEvent::Kind::MouseDown ? OnMouseDown : OnMouseUp;
     if (handler)

@@ -6,8 +6,10 @@
 
 #include "platform/core/arith.h"
 #include "platform/core/error.h"
+#include "platform/forms/command_button.h"
 #include "platform/forms/control.h"
 #include "platform/forms/timer.h"
+#include "platform/text/caption_font.h"
 
 namespace platform {
 
@@ -58,8 +60,17 @@ bool covered_by_later(const std::vector<Control*>& controls, const Control* c) {
 float ScreenInfo::Width() const { return static_cast<float>(environment_.display().screen_width() * kTwipsPerPixel); }
 float ScreenInfo::Height() const { return static_cast<float>(environment_.display().screen_height() * kTwipsPerPixel); }
 
-Form::Form(Environment& environment)
-    : Screen(environment), App(environment), environment_(environment), insets_(environment.display().border()) {
+Form::Form(Environment& environment) : Form(environment, nullptr) {}
+
+Form::Form(Environment& environment, OwnWindow) : Form(environment, environment.display().open_another()) {}
+
+Form::Form(Environment& environment, std::unique_ptr<Display> own)
+    : Screen(environment),
+      App(environment),
+      environment_(environment),
+      own_display_(std::move(own)),
+      display_(own_display_ ? *own_display_ : environment.display()),
+      insets_(display_.border()) {
     const Insets in = insets();
     outer_ = {kDefaultLeft, kDefaultTop, kDefaultClientWidth + in.left + in.right,
               kDefaultClientHeight + in.top + in.bottom};
@@ -71,7 +82,10 @@ Form::Form(Environment& environment)
     image_dirty_.reserve(kListRoom);
 }
 
-Form::~Form() = default;
+Form::~Form() {
+    // Another form leaves the event loop with its window.
+    if (own_display_ && shown_) environment_.hide_form(*this);
+}
 
 Insets Form::insets() const { return insets_; }
 
@@ -85,7 +99,7 @@ void Form::follow_border(const Insets& border) {
                  static_cast<int>(std::nearbyint(outer_.y + (outer_.h - h) / 2.0)), w, h};
     insets_ = border;
     outer_ = r;
-    if (shown_) environment_.display().reshape(window_spec());
+    if (shown_) display_.reshape(window_spec());
 }
 
 Rect Form::client_rect() const {
@@ -94,7 +108,11 @@ Rect Form::client_rect() const {
             std::max(0, outer_.h - in.top - in.bottom)};
 }
 
-void Form::Caption(std::string text) { caption_ = std::move(text); }
+void Form::Caption(std::string text) {
+    if (text == caption_) return;
+    caption_ = std::move(text);
+    if (shown_) display_.retitle(caption_);
+}
 
 int Form::place_to_pixels(float twips, const char* what) const {
     return whole_pixels(twips, kTwipsPerPixel, std::string("the form's ") + what);
@@ -112,7 +130,7 @@ void Form::move_to(Rect r) {
     const bool resized = r.w != outer_.w || r.h != outer_.h;
     outer_ = r;
     if (shown_) {
-        environment_.display().reshape(window_spec());
+        display_.reshape(window_spec());
         if (resized) frame_ = Bitmap(client_rect().w, client_rect().h);
         repaint_all_ = true;
     }
@@ -165,7 +183,35 @@ void Form::repaint_control(Control* c) {
 
 WindowSpec Form::window_spec() const {
     const Rect c = client_rect();
-    return {caption_, c.x, c.y, c.w, c.h};
+    return {caption_, c.x, c.y, c.w, c.h, back_color_};
+}
+
+void Form::Show() {
+    if (shown_) return;
+    load();
+    environment_.show_form(*this);
+}
+
+void Form::Hide() {
+    if (shown_) environment_.hide_form(*this);
+}
+
+void Form::load() {
+    if (loaded_) return;
+    loaded_ = true;
+    on_load();
+}
+
+void Form::mark_hidden() {
+    const bool was_shown = shown_;
+    shown_ = false;
+    frame_ = Bitmap();
+    dirty_.clear();
+    repaint_.clear();
+    image_dirty_.clear();
+    capture_ = nullptr;
+    buttons_held_ = 0;
+    if (was_shown) on_hidden();
 }
 
 void Form::mark_shown() {
@@ -202,6 +248,7 @@ void Form::dispatch(const DisplayEvent& e) {
             if (buttons_held_ == 0) capture_ = control_at(e.x, e.y);
             buttons_held_ |= e.button;
             if (capture_) capture_->mouse(e.kind, e.button, e.shift, e.x, e.y);
+            on_pointer_pressed(e.button, e.x, e.y);
             break;
         case DisplayEvent::Kind::MouseUp: {
             Control* target = capture_;
@@ -212,12 +259,17 @@ void Form::dispatch(const DisplayEvent& e) {
         }
         case DisplayEvent::Kind::MouseMove:
             if (capture_) capture_->mouse(e.kind, e.button, e.shift, e.x, e.y);
+            on_pointer_moved(e.x, e.y);
             break;
         case DisplayEvent::Kind::KeyDown:
-            if (key_preview_) on_key_down(e.key, e.shift);
-            break;
         case DisplayEvent::Kind::KeyUp:
-            if (key_preview_) on_key_up(e.key, e.shift);
+            if (!key_preview_) break;
+            // The handler raises the events of the buttons the key holds
+            // down; they keep apart what each device holds.
+            key_device_ = e.device;
+            if (e.kind == DisplayEvent::Kind::KeyDown) on_key_down(e.key, e.shift);
+            else on_key_up(e.key, e.shift);
+            key_device_ = 0;
             break;
         case DisplayEvent::Kind::Expose:
             layout_changed();
@@ -241,20 +293,22 @@ void Form::fire_due_timers(std::uint64_t now) {
     for (Timer* t : firing_) t->fire_if_due(now);
 }
 
-void Form::use_window_memory(Display& display) {
+void Form::use_window_memory() {
     const int w = frame_.width();
     const int h = frame_.height();
-    Pixel* lent = display.lend_frame(w, h);
+    // An overlay is drawn over a copy of the frame: the frame then has
+    // memory of its own, so that nothing drawn over it is in it.
+    Pixel* lent = overlay_.empty() ? display_.lend_frame(w, h) : nullptr;
     if (lent == frame_.borrowed()) return;
     // Moving to other memory keeps nothing of what was drawn.
     frame_ = lent ? Bitmap::over(lent, w, h) : Bitmap(w, h);
     repaint_all_ = true;
 }
 
-void Form::flush(Display& display) {
+void Form::flush() {
     if (!shown_) return;
-    follow_border(display.border());
-    use_window_memory(display);
+    follow_border(display_.border());
+    use_window_memory();
     // Controls keep their order: one under a later control is drawn again
     // with everything, so that the later one stays on top.
     for (const Control* c : repaint_)
@@ -267,9 +321,53 @@ void Form::flush(Display& display) {
     repaint_.clear();
     for (const ImageDirty& d : image_dirty_) add_rect(dirty_, d.control->refresh_from_image(frame_, d.rect));
     image_dirty_.clear();
+    if (overlay_changed_) {
+        overlay_changed_ = false;
+        add_rect(dirty_, frame_.bounds());
+    }
     if (dirty_.empty()) return;
-    display.present(frame_, dirty_);
+    if (!overlay_.empty()) {
+        present_with_overlay();
+    } else {
+        display_.present(frame_, dirty_);
+    }
     dirty_.clear();
+}
+
+void Form::Overlay(std::vector<OverlayShape> shapes) {
+    if (shapes.empty() && overlay_.empty()) return;
+    overlay_ = std::move(shapes);
+    overlay_changed_ = true;
+}
+
+// The frame with the overlay over it, in a picture of its own, all of it:
+// an overlay is for a person looking, and a whole window is small.
+void Form::present_with_overlay() {
+    shown_with_overlay_ = frame_;
+    for (const OverlayShape& shape : overlay_) draw_shape(shown_with_overlay_, shape);
+    const Rect all = shown_with_overlay_.bounds();
+    display_.present(shown_with_overlay_, std::span(&all, 1));
+}
+
+void Form::draw_shape(Bitmap& target, const OverlayShape& shape) {
+    const Rect& r = shape.rect;
+    switch (shape.kind) {
+        case OverlayShape::Kind::Fill: target.fill_rect(r, shape.colour); break;
+        case OverlayShape::Kind::Outline:
+            target.fill_rect({r.x, r.y, r.w, 1}, shape.colour);
+            target.fill_rect({r.x, r.bottom() - 1, r.w, 1}, shape.colour);
+            target.fill_rect({r.x, r.y, 1, r.h}, shape.colour);
+            target.fill_rect({r.right() - 1, r.y, 1, r.h}, shape.colour);
+            break;
+        case OverlayShape::Kind::Text: {
+            if (!overlay_font_) overlay_font_ = CaptionFont::find(FontSpec{}.name, FontSpec{}.size, false, "");
+            if (!overlay_font_) return;
+            // Centred in a box as wide as the text: drawn from its left.
+            const Rect box{r.x, r.y, overlay_font_->text_width(shape.text), overlay_font_->line_height()};
+            overlay_font_->draw_centred(target, box, shape.text, shape.colour);
+            break;
+        }
+    }
 }
 
 }  // namespace platform

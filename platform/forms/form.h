@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -9,6 +11,7 @@
 #include "platform/core/rect.h"
 #include "platform/core/scale.h"
 #include "platform/display/display.h"
+#include "platform/forms/button_holds.h"
 #include "platform/forms/environment.h"
 #include "platform/forms/form_host.h"
 #include "platform/forms/placed.h"
@@ -16,6 +19,8 @@
 #include "platform/raster/bitmap.h"
 
 namespace platform {
+
+class CaptionFont;
 
 // The screen's metrics, as a form reads them.
 class ScreenInfo {
@@ -42,7 +47,9 @@ private:
     const Environment& environment_;
 };
 
-// The one window of a program and the owner of its controls. The form's own
+// A window of a program and the owner of its controls. The first form
+// shows itself on the program's display; another one, made with OwnWindow,
+// on a display of its own, and only once Show() is called. The form's own
 // place and size (Left, Top, Width, Height and Move, from Placed) are the
 // window's outer ones, in twips, and never smaller than the window's frame.
 // Its scale (ScaleMode, ScaleWidth and ScaleHeight, from Scaled) measures its
@@ -51,7 +58,9 @@ private:
 // box is clipped to its own client area but not by controls that overlap it.
 class Form : public FormHost, public Placed, public Scaled {
 public:
+    struct OwnWindow {};
     explicit Form(Environment& environment);
+    Form(Environment& environment, OwnWindow);
     virtual ~Form();
     Form(const Form&) = delete;
     Form& operator=(const Form&) = delete;
@@ -79,20 +88,55 @@ public:
     // does: once the running handler returns, no other handler runs.
     void Unload() { environment_.close(); }
 
+    // Shows the window, raising Load first if it has not been raised, or
+    // takes it off the screen. Closing another form's window hides it.
+    void Show();
+    void Hide();
+
+    // What is drawn over the window's picture on its way to the screen and
+    // never into the frame the controls draw in, so that nothing the
+    // program draws or reads back changes: notes and outlines for a person
+    // looking. In the form's client pixels, drawn in order; text in the
+    // default caption font from its box's top-left corner. Setting none
+    // gives the screen the frame alone again.
+    struct OverlayShape {
+        enum class Kind { Fill, Outline, Text };
+        Kind kind = Kind::Fill;
+        Rect rect;
+        Color colour = kBlack;
+        std::string text = {};
+    };
+    void Overlay(std::vector<OverlayShape> shapes);
+    const std::vector<OverlayShape>& Overlay() const { return overlay_; }
+
     // The Load event: raised once, before the window is first shown.
     virtual void on_load() {}
     // The KeyDown and KeyUp events, with KeyPreview on: the key's code
     // (kKeyEscape, kKeyLeft, ...) and the shift state, as for the mouse.
     virtual void on_key_down(int /*key*/, int /*shift*/) {}
     virtual void on_key_up(int /*key*/, int /*shift*/) {}
+    // The pointer moved over the window, to (x, y) in its client pixels,
+    // whatever control is under it: for a form that follows the pointer.
+    virtual void on_pointer_moved(int /*x*/, int /*y*/) {}
+    // The window went off the screen (Hide, or closing another form's window).
+    virtual void on_hidden() {}
+    // A mouse button went down at (x, y), and the control under it (or the
+    // one that holds the mouse) has had its MouseDown.
+    virtual void on_pointer_pressed(int /*button*/, int /*x*/, int /*y*/) {}
 
-    // Whether the window has been shown.
+    // Whether the window is on the screen.
     bool shown() const { return shown_; }
     // When the next tick of the form's timers is due, or nothing when none
     // is coming.
     std::optional<std::uint64_t> next_deadline() const;
 
+protected:
+    // The program the form runs in, for the forms it makes.
+    Environment& environment() const { return environment_; }
+
 private:
+    Form(Environment& environment, std::unique_ptr<Display> own);
+
     // What the event loop does with the form; Runtime is the only caller.
     friend class Runtime;
     // The window the form asks the display for: its client area and caption.
@@ -104,8 +148,14 @@ private:
     void dispatch(const DisplayEvent& e);
     // Raises the Timer event of every timer that is due at `now`.
     void fire_due_timers(std::uint64_t now);
+    // Raises Load, once.
+    void load();
+    // The window is off the screen: nothing is drawn for it until it is
+    // shown again.
+    void mark_hidden();
+    Display& display() const { return display_; }
     // Brings everything that changed to the display.
-    void flush(Display& display);
+    void flush();
     // Lays the window out anew when the window system's border is no longer
     // the one it was laid out with: the client area keeps its size, and the
     // outer rectangle, grown or shrunk by the difference, keeps its centre.
@@ -114,7 +164,7 @@ private:
     // Draws the frame in the window's own memory where the display lends it,
     // so that presenting copies nothing, and in memory of its own where not;
     // a change of memory repaints everything.
-    void use_window_memory(Display& display);
+    void use_window_memory();
 
     // What its controls and timers ask of the form (see FormHost).
     std::uint64_t now_ms() const override;
@@ -129,6 +179,8 @@ private:
     void image_drawn(Control* c, Rect r) override;
     void layout_changed() override;
     void repaint_control(Control* c) override;
+    ButtonHolds& button_holds(const std::string& name) override { return holds_[name]; }
+    int key_device() const override { return key_device_; }
 
     // The window's outer place and size on the screen (see Placed).
     Rect place() const override { return outer_; }
@@ -138,11 +190,16 @@ private:
 
     // Paints the whole frame: the background, then every control in order.
     void repaint_all();
+    void present_with_overlay();
+    void draw_shape(Bitmap& target, const OverlayShape& shape);
     Insets insets() const;
     Rect client_rect() const override;  // on the screen, in pixels
     Control* control_at(int x, int y) const;
 
     Environment& environment_;
+    std::unique_ptr<Display> own_display_;  // another form's
+    Display& display_;
+    bool loaded_ = false;
     std::vector<Control*> controls_;
     std::vector<Timer*> timers_;
     std::vector<Timer*> firing_;  // fire_due_timers' copy of timers_
@@ -166,6 +223,13 @@ private:
     // all buttons are released, wherever the pointer is.
     Control* capture_ = nullptr;
     int buttons_held_ = 0;
+    // The presses held on each control array's buttons, by the array's name.
+    std::map<std::string, ButtonHolds> holds_;
+    int key_device_ = 0;  // while KeyDown or KeyUp is raised
+    std::vector<OverlayShape> overlay_;
+    bool overlay_changed_ = false;
+    Bitmap shown_with_overlay_;
+    std::shared_ptr<CaptionFont> overlay_font_;
 };
 
 }  // namespace platform

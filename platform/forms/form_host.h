@@ -1,12 +1,14 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/core/rect.h"
 
 namespace platform {
 
 class Bitmap;
+class ButtonHolds;
 class Control;
 class Timer;
 
@@ -44,6 +46,13 @@ public:
     virtual void layout_changed() = 0;
     // One control's look changed (not its place): it alone is repainted.
     virtual void repaint_control(Control* c) = 0;
+
+    // The presses held on the buttons of the control array `name` (or of the
+    // one button of that name), shared by all of them.
+    virtual ButtonHolds& button_holds(const std::string& name) = 0;
+    // The device whose key the KeyDown or KeyUp being raised comes from: 0
+    // the keyboard, another number a game controller; 0 outside them.
+    virtual int key_device() const = 0;
 
 protected:
     ~FormHost() = default;

@@ -130,7 +130,9 @@ void PictureBox::Picture(const ::platform::Picture& p) {
 
 void PictureBox::AutoRedraw(bool on) {
     if (on && !image_) image_ = std::make_shared<Bitmap>(background());
+    const bool ended = auto_redraw_ && !on;
     auto_redraw_ = on;
+    if (ended && watcher_) watcher_->drawing_ended();
 }
 
 ::platform::Picture PictureBox::Image() {
@@ -227,6 +229,7 @@ void PictureBox::PaintPicture(const ::platform::Picture& picture, float x1, floa
         drawn = stretch_blt(target, copy, *pic, *op, colours);
     }
     if (!drawn.is_empty()) draw_target_->surface_drawn(drawn);
+    if (watcher_ && auto_redraw_ && image_) watcher_->painted(picture, code, *image_);
 }
 
 void PictureBox::paint(Bitmap& frame) {

@@ -26,6 +26,21 @@ struct PaintArgs {
     std::optional<std::uint32_t> opcode = std::nullopt;
 };
 
+// One told of what is drawn into a picture box's persistent image as it is
+// drawn: for a program that shows its own drawing step by step. Watching
+// changes nothing of the drawing.
+class PaintWatcher {
+public:
+    // PaintPicture drew `source` with the raster operation `opcode` into
+    // the persistent image, which is now `image`.
+    virtual void painted(const Picture& source, std::uint32_t opcode, const Bitmap& image) = 0;
+    // AutoRedraw was turned off: drawing into the persistent image ended.
+    virtual void drawing_ended() = 0;
+
+protected:
+    ~PaintWatcher() = default;
+};
+
 // A picture box: a bordered client area that shows a background colour and a
 // picture, and that can be drawn on.
 //
@@ -87,6 +102,10 @@ public:
     // Clears what was drawn, as setting BackColor does.
     void Cls();
 
+    // Who is told of the drawing into the persistent image (PaintWatcher),
+    // or null for nobody, as at first.
+    void watch(PaintWatcher* watcher) { watcher_ = watcher; }
+
     // The handler of the Paint event.
     std::function<void()> OnPaint;
 
@@ -117,6 +136,7 @@ private:
     ::platform::Picture picture_;
     std::shared_ptr<Bitmap> image_;  // the persistent image, when there is one
     std::unique_ptr<DrawTarget> draw_target_;
+    PaintWatcher* watcher_ = nullptr;
 };
 
 }  // namespace platform

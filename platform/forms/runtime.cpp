@@ -1,5 +1,7 @@
 #include "platform/forms/runtime.h"
 
+#include <algorithm>
+
 #include "platform/forms/form.h"
 
 namespace platform {
@@ -7,32 +9,92 @@ namespace platform {
 Runtime::Runtime(Display& display, std::string app_path) : Environment(display, std::move(app_path)) {}
 
 void Runtime::start(Form& form) {
-    form.on_load();
-    display().show(form.window_spec());
+    first_ = &form;
+    form.Show();
+}
+
+void Runtime::show_form(Form& form) {
+    form.display().show(form.window_spec());
     form.mark_shown();
+    if (&form != first_) others_.push_back(&form);
     // Paint at once: not every window system announces the first exposure.
-    form.flush(display());
+    form.flush();
+}
+
+void Runtime::hide_form(Form& form) {
+    std::erase(others_, &form);
+    form.display().hide();
+    form.mark_hidden();
 }
 
 void Runtime::handle(Form& form, const DisplayEvent& e) {
     if (e.kind == DisplayEvent::Kind::Close) {
-        closed_ = true;
+        if (&form == first_) {
+            closed_ = true;
+        } else {
+            hide_form(form);
+        }
         return;
     }
+    // The window keys act on the first form's window, from any window:
+    // another form's keys are the first form's too.
+    if (e.kind == DisplayEvent::Kind::KeyDown && window_key(first_ ? *first_ : form, e.key)) return;
     form.dispatch(e);
 }
 
+bool Runtime::window_key(Form& form, int key) {
+    switch (key) {
+        case kKeyF12:
+            if (!take_picture_ || !form.shown()) return false;
+            take_picture_(form.frame_);
+            return true;
+        case kKeyF11:
+            display().set_fullscreen(!display().fullscreen());
+            return true;
+        case kKeyEscape:
+            // Escape leaves the full screen first; then it is the form's.
+            if (!display().fullscreen()) return false;
+            display().set_fullscreen(false);
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool Runtime::handle_others() {
+    // A handler may show or hide a form: the list is looked at anew after
+    // every event.
+    bool handled = false;
+    for (std::size_t i = 0; i < others_.size() && !closed_; ++i) {
+        Form& other = *others_[i];
+        while (!closed_ && std::find(others_.begin(), others_.end(), &other) != others_.end()) {
+            const auto e = other.display().wait_event(now_ms());
+            if (!e) break;
+            handle(other, *e);
+            flush_all(*first_);
+            handled = true;
+        }
+    }
+    return handled;
+}
+
+void Runtime::flush_all(Form& first) {
+    first.flush();
+    for (Form* other : others_) other->flush();
+}
+
 void Runtime::process_pending(Form& form) {
-    while (!closed_) {
-        const auto e = display().wait_event(now_ms());
-        if (!e) break;
-        handle(form, *e);
-        form.flush(display());
+    for (bool more = true; more && !closed_;) {
+        for (auto e = display().wait_event(now_ms()); e && !closed_; e = display().wait_event(now_ms())) {
+            handle(form, *e);
+            flush_all(form);
+        }
+        more = !closed_ && !others_.empty() && handle_others();
     }
     // A closed window's timers stop with it, as they do in run().
     if (closed_) return;
     form.fire_due_timers(now_ms());
-    form.flush(display());
+    flush_all(form);
 }
 
 void Runtime::run(Form& form) {
@@ -45,8 +107,10 @@ void Runtime::run(Form& form) {
         for (auto e = display().wait_event(form.next_deadline()); e && !closed_; e = display().wait_event(now_ms()))
             handle(form, *e);
         if (closed_) break;
+        if (!others_.empty()) handle_others();
+        if (closed_) break;
         form.fire_due_timers(now_ms());
-        form.flush(display());
+        flush_all(form);
     }
 }
 

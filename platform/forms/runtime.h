@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/core/error.h"
 #include "platform/display/display.h"
@@ -11,9 +13,16 @@ namespace platform {
 
 class Form;
 
-// The event loop, and the environment its form runs in: the display, the
+// The event loop, and the environment its forms run in: the display, the
 // clock and the program's folder. One thread runs it all; handlers run one
-// at a time.
+// at a time. A few keys act on the window, whatever the form does with keys
+// (window_key).
+//
+// The first form is the one the loop is started with; closing its window
+// ends the program. Other forms (Form::OwnWindow) join the loop while they
+// are shown: their events are handled with the first form's, and after
+// every handler of any form every shown form brings its changes to the
+// screen. Closing another form's window hides it.
 //
 // A RuntimeError that leaves a handler leaves the loop too: the program that
 // runs the loop reports it and ends (see failure_line). Load runs before
@@ -32,8 +41,30 @@ public:
     // waiting is handled before the timers that are due.
     void run(Form& form);
 
+    // What F12 does with the form's picture (its frame, in the window's own
+    // pixels, whatever the scale it is shown at); without it F12 is a key
+    // like any other.
+    void on_picture_key(std::function<void(const Bitmap&)> take) { take_picture_ = std::move(take); }
+
 private:
+    void show_form(Form& form) override;
+    void hide_form(Form& form) override;
     void handle(Form& form, const DisplayEvent& e);
+    // The keys that act on the window itself, before the form sees any key:
+    // F11 fills the screen with the window or gives it back its own size,
+    // Escape does the latter while the window fills the screen, and F12
+    // takes the window's picture. Returns whether the key was one of them.
+    bool window_key(Form& form, int key);
+
+    std::function<void(const Bitmap&)> take_picture_;
+    // Handles what waits for the other forms' windows; returns whether
+    // anything did.
+    bool handle_others();
+    // Every shown form brings its changes to the screen.
+    void flush_all(Form& first);
+
+    Form* first_ = nullptr;
+    std::vector<Form*> others_;  // shown, beside the first
 };
 
 // The line that reports a failure that ended the program:

@@ -26,15 +26,21 @@ void Timer::Enabled(bool on) {
     if (on) restart();
 }
 
+void Timer::hold(bool on) {
+    if (on == held_) return;
+    held_ = on;
+    if (!on) restart();
+}
+
 void Timer::restart() { due_ = form_.now_ms() + static_cast<std::uint64_t>(interval_); }
 
 std::optional<std::uint64_t> Timer::deadline() const {
-    if (!enabled_ || interval_ == 0) return std::nullopt;
+    if (!enabled_ || held_ || interval_ == 0) return std::nullopt;
     return due_;
 }
 
 void Timer::fire_if_due(std::uint64_t now) {
-    if (!enabled_ || interval_ == 0 || now < due_) return;
+    if (!enabled_ || held_ || interval_ == 0 || now < due_) return;
     // The next tick keeps the cadence; a loop that fell behind by a whole
     // interval does not make up for it with a burst of ticks.
     due_ += static_cast<std::uint64_t>(interval_);

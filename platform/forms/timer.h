@@ -28,6 +28,12 @@ public:
     bool Enabled() const { return enabled_; }
     void Enabled(bool on);
 
+    // Stops the ticks without touching Enabled or Interval, so that time
+    // can stand still while the handlers go on setting them as ever.
+    // Letting go starts the interval anew.
+    bool held() const { return held_; }
+    void hold(bool on);
+
     // The handler of the Timer event.
     std::function<void()> OnTimer;
 
@@ -46,6 +52,7 @@ private:
     std::string name_;
     std::int32_t interval_ = 0;
     bool enabled_ = true;
+    bool held_ = false;
     std::uint64_t due_ = 0;
 };
 

@@ -1,10 +1,6 @@
 #include "platform/picture/picture_file.h"
 
 #include <SDL.h>
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -17,9 +13,29 @@
 
 #include "platform/core/error.h"
 #include "platform/picture/bit_fields.h"
+#include "platform/picture/bitmap_file.h"
 #include "platform/picture/bmp_header.h"
 
 namespace platform {
+
+void fail(ErrorNumber number, const std::string& name, const std::string& fault) {
+    raise(number, "Cannot load picture \"" + name + "\": " + fault, name);
+}
+
+void refuse(const std::string& name, const std::string& fault) { fail(ErrorNumber::InvalidPicture, name, fault); }
+
+std::uintmax_t readable_size(const std::filesystem::path& file, const std::string& path) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::file_status status = fs::status(file, error);
+    if (status.type() == fs::file_type::not_found) fail(ErrorNumber::FileNotFound, path, "the file does not exist");
+    if (error) fail(ErrorNumber::PathFileAccess, path, "the file cannot be reached (" + error.message() + ")");
+    if (fs::is_directory(status)) fail(ErrorNumber::PathFileAccess, path, "it is a folder, not a file");
+    if (!fs::is_regular_file(status)) fail(ErrorNumber::PathFileAccess, path, "it is not an ordinary file");
+    const std::uintmax_t size = fs::file_size(file, error);
+    if (error) fail(ErrorNumber::PathFileAccess, path, "its size cannot be read (" + error.message() + ")");
+    return size;
+}
 
 namespace {
 
@@ -27,14 +43,6 @@ struct SurfaceDeleter {
     void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
 };
 using Surface = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
-
-[[noreturn]] void fail(ErrorNumber number, const std::string& name, const std::string& fault) {
-    raise(number, "Cannot load picture \"" + name + "\": " + fault, name);
-}
-
-[[noreturn]] void refuse(const std::string& name, const std::string& fault) {
-    fail(ErrorNumber::InvalidPicture, name, fault);
-}
 
 std::string sdl_reason() { return std::string(" (SDL: ") + SDL_GetError() + ")"; }
 
@@ -208,93 +216,6 @@ bmp::Layout checked_layout(std::span<const std::uint8_t> file, const std::string
     if (!check.layout) refuse(name, check.fault);
     return *check.layout;
 }
-
-// Finds out whether `path` names a readable ordinary file and how long it is,
-// raising the error that fits when it does not.
-std::uintmax_t readable_size(const std::string& path) {
-    namespace fs = std::filesystem;
-    std::error_code error;
-    const fs::file_status status = fs::status(path, error);
-    if (status.type() == fs::file_type::not_found) fail(ErrorNumber::FileNotFound, path, "the file does not exist");
-    if (error) fail(ErrorNumber::PathFileAccess, path, "the file cannot be reached (" + error.message() + ")");
-    if (fs::is_directory(status)) fail(ErrorNumber::PathFileAccess, path, "it is a folder, not a file");
-    if (!fs::is_regular_file(status)) fail(ErrorNumber::PathFileAccess, path, "it is not an ordinary file");
-    const std::uintmax_t size = fs::file_size(path, error);
-    if (error) fail(ErrorNumber::PathFileAccess, path, "its size cannot be read (" + error.message() + ")");
-    return size;
-}
-
-// An open bitmap file. Its header is checked through a read-only mapping of
-// the whole file, which reads only the pages the check looks at; its pixels
-// are read with ordinary reads, all at once or a band at a time, so that a
-// large picture never holds its whole file beside its bitmap, and a file cut
-// short while it is read is an error like any other.
-class BitmapFile {
-public:
-    explicit BitmapFile(const std::string& path) : path_(path) {
-        if (const auto fault = bmp::file_length_fault(readable_size(path))) refuse(path, *fault);
-        fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd_ < 0) fail_with_errno("the file cannot be opened");
-        struct stat info {};
-        if (::fstat(fd_, &info) != 0) close_and_fail("its size cannot be read");
-        size_ = static_cast<std::size_t>(info.st_size);
-        // The file may have grown since it was first looked at.
-        if (const auto fault = bmp::file_length_fault(size_)) {
-            ::close(fd_);
-            refuse(path, *fault);
-        }
-        if (size_ > 0) {
-            map_ = ::mmap(nullptr, size_, PROT_READ, MAP_PRIVATE, fd_, 0);
-            if (map_ == MAP_FAILED) close_and_fail("the file cannot be read");
-        }
-    }
-    ~BitmapFile() {
-        if (size_ > 0) ::munmap(map_, size_);
-        ::close(fd_);
-    }
-    BitmapFile(const BitmapFile&) = delete;
-    BitmapFile& operator=(const BitmapFile&) = delete;
-
-    // The whole file, for the header check; only the pages read are loaded.
-    std::span<const std::uint8_t> mapped() const {
-        if (size_ == 0) return {};
-        return {static_cast<const std::uint8_t*>(map_), size_};
-    }
-
-    void read_at(std::size_t offset, std::span<std::uint8_t> into) const {
-        while (!into.empty()) {
-            const ssize_t got = ::pread(fd_, into.data(), into.size(), static_cast<off_t>(offset));
-            if (got < 0 && errno == EINTR) continue;
-            if (got < 0) fail_with_errno("the file cannot be read");
-            if (got == 0) fail(ErrorNumber::PathFileAccess, path_, "the file could not be read to its end");
-            into = into.subspan(static_cast<std::size_t>(got));
-            offset += static_cast<std::size_t>(got);
-        }
-    }
-
-    std::vector<std::uint8_t> read_all() const {
-        std::vector<std::uint8_t> bytes(size_);
-        read_at(0, bytes);
-        return bytes;
-    }
-
-private:
-    [[noreturn]] void fail_with_errno(const std::string& what) const {
-        const std::string reason = std::strerror(errno);
-        fail(ErrorNumber::PathFileAccess, path_, what + " (" + reason + ")");
-    }
-    [[noreturn]] void close_and_fail(const std::string& what) const {
-        const int error = errno;
-        ::close(fd_);
-        errno = error;
-        fail_with_errno(what);
-    }
-
-    std::string path_;
-    int fd_ = -1;
-    std::size_t size_ = 0;
-    void* map_ = nullptr;
-};
 
 // Runs a decoding, turning a lack of memory for the picture into an error
 // that names the file and the picture's size.

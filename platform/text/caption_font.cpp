@@ -62,11 +62,7 @@ private:
 };
 
 FontLibrary& FontLibrary::program() {
-#ifdef __EMSCRIPTEN__
-    static FontLibrary library = of_face_file(kPageFaceFile);
-#else
-    static FontLibrary library({kFontFolder});
-#endif
+    static FontLibrary library = program_faces();
     return library;
 }
 

@@ -42,9 +42,12 @@ public:
     static constexpr const char* kFaceFamily = "AR PL UMing TW";
     // Where the web page puts its copy of the face.
     static constexpr const char* kPageFaceFile = "/fonts/caption-face.ttf";
+    // Where the Windows program finds its copy, in its own folder.
+    static constexpr const char* kProgramFaceFile = "caption-face.ttf";
 
-    // The program's library: on the desktop searching kFontFolder, in the
-    // browser the file kPageFaceFile.
+    // The program's library: on the Linux desktop searching kFontFolder, in
+    // the browser the file kPageFaceFile, on Windows kProgramFaceFile beside
+    // the program.
     static FontLibrary& program();
 
     // A library that looks for the face in `folders` only, through
@@ -66,6 +69,8 @@ public:
 
 private:
     explicit FontLibrary(std::unique_ptr<FaceSource> source);
+    // The program's library as its system has it (one file a system).
+    static FontLibrary program_faces();
     void report_missing(const std::string& why);
 
     std::unique_ptr<FaceSource> source_;

@@ -118,4 +118,6 @@ private:
 
 FontLibrary::FontLibrary(std::vector<std::string> folders) : FontLibrary(std::make_unique<FontconfigFaces>(folders)) {}
 
+FontLibrary FontLibrary::program_faces() { return FontLibrary({kFontFolder}); }
+
 }  // namespace platform

@@ -2,6 +2,7 @@
 // prints for --help, --version and a refusal.
 
 #include "app/command_line.h"
+#include "app/study_keys.h"
 
 #include <gtest/gtest.h>
 
@@ -21,6 +22,7 @@ struct Case {
     std::optional<std::string> sprite = std::nullopt;
     std::optional<int> scale = std::nullopt;
     std::string fault = {};
+    bool fullscreen = false;
 };
 
 std::string joined(const std::vector<std::string_view>& args) {
@@ -76,6 +78,9 @@ const Case kCases[] = {
     {{"--help", "--bogus"}, Action::Help},
     {{"--bogus", "--help"}, Action::Refuse, {}, {}, {}, "unrecognized option '--bogus'"},
     {{"--version", "--help"}, Action::Version},
+    {{"--fullscreen"}, Action::Run, {}, {}, {}, {}, true},
+    {{"--full", "--scale", "2"}, Action::Run, {}, {}, 2, {}, true},
+    {{"--fullscreen=yes"}, Action::Refuse, {}, {}, {}, "option '--fullscreen' doesn't allow an argument"},
 };
 
 TEST(CommandLine, EachCaseGivesItsActionOptionsAndFault) {
@@ -88,6 +93,7 @@ TEST(CommandLine, EachCaseGivesItsActionOptionsAndFault) {
         EXPECT_EQ(line.options.pictures.world, c.world);
         EXPECT_EQ(line.options.pictures.sprite, c.sprite);
         EXPECT_EQ(line.options.scale, c.scale);
+        EXPECT_EQ(line.options.fullscreen, c.fullscreen);
     }
 }
 
@@ -121,11 +127,25 @@ TEST(CommandLine, HelpGoesToStandardOutputWithStatus0) {
     const Answer a = answer({"--help"});
     EXPECT_EQ(a.status, 0);
     EXPECT_TRUE(a.out.starts_with("Usage: sprite-demo [OPTION]...\n")) << a.out;
-    for (const char* option : {"--world FILE", "--sprite FILE", "--scale N", "-h, --help", "--version"})
+    for (const char* option : {"--world FILE", "--sprite FILE", "--scale N", "--fullscreen", "-h, --help", "--version"})
         EXPECT_NE(a.out.find(option), std::string::npos) << "the usage does not list " << option << ":\n" << a.out;
     EXPECT_NE(a.out.find("arrow key"), std::string::npos) << "the usage does not tell the keys:\n" << a.out;
     EXPECT_NE(a.out.find("Escape"), std::string::npos) << a.out;
+    EXPECT_NE(a.out.find("F11"), std::string::npos) << a.out;
     EXPECT_EQ(a.err, "");
+}
+
+// Every key F1 lists is in the usage too, with what it does.
+TEST(CommandLine, HelpListsTheStudyKeys) {
+    const Answer a = answer({"--help"});
+    for (const StudyKey& k : kStudyKeys) {
+        const std::string key = k.key;
+        const auto at = a.out.find("\n  " + key + " ");
+        ASSERT_NE(at, std::string::npos) << "no line for " << key << ":\n" << a.out;
+        const auto end = a.out.find('\n', at + 1);
+        EXPECT_NE(a.out.substr(at, end - at).find(k.does), std::string::npos) << a.out;
+    }
+    EXPECT_NE(a.out.find("\n  ← ↑ → ↓   hold to move"), std::string::npos) << "the keys stand in a column:\n" << a.out;
 }
 
 TEST(CommandLine, VersionGivesNameAndVersionFirst) {

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "tests/app/app_harness.h"
 
@@ -121,22 +124,128 @@ TEST(Keys, AKeyDownWhileHeldChangesNothing) {
     EXPECT_FALSE(p.form->timeMover.Enabled()) << "one release ends the hold";
 }
 
-// A second arrow key takes over the direction, as a press on a second arrow
-// would; letting go of either arrow stops the movement, as a release of the
-// left button on any arrow does.
-TEST(Keys, ASecondArrowKeyTurnsAndAnyReleaseStops) {
+// Presses and releases of the arrows by the left button, the keyboard and a
+// game controller (device 1), mixed: the sprite moves while anything holds
+// an arrow, the way of the latest press still held, and an arrow looks
+// pressed exactly while something holds it.
+enum class By { Mouse, Key, Pad };
+struct Step {
+    bool down;
+    By by;
+    int arrow;        // 0 left, 1 up, 2 right, 3 down
+    char moving;      // afterwards: 'L', 'U', 'R', 'D', or '-' stopped
+    const char* looks;  // afterwards: the arrows that look pressed
+};
+constexpr int L = 0, U = 1, R = 2, D = 3;
+constexpr Step press(By by, int arrow, char moving, const char* looks) { return {true, by, arrow, moving, looks}; }
+constexpr Step let_go(By by, int arrow, char moving, const char* looks) { return {false, by, arrow, moving, looks}; }
+
+struct Sequence {
+    const char* name;
+    std::vector<Step> steps;
+};
+
+const Sequence kSequences[] = {
+    {"the mouse alone",
+     {press(By::Mouse, R, 'R', "R"), let_go(By::Mouse, R, '-', ""), press(By::Mouse, U, 'U', "U"),
+      let_go(By::Mouse, U, '-', "")}},
+    {"two keys, the latest released: back to the other",
+     {press(By::Key, R, 'R', "R"), press(By::Key, U, 'U', "RU"), let_go(By::Key, U, 'R', "R"),
+      let_go(By::Key, R, '-', "")}},
+    {"two keys, the earlier released: the latest goes on",
+     {press(By::Key, R, 'R', "R"), press(By::Key, U, 'U', "RU"), let_go(By::Key, R, 'U', "U"),
+      let_go(By::Key, U, '-', "")}},
+    {"three keys, released from the middle",
+     {press(By::Key, L, 'L', "L"), press(By::Key, U, 'U', "LU"), press(By::Key, D, 'D', "LUD"),
+      let_go(By::Key, U, 'D', "LD"), let_go(By::Key, D, 'L', "L"), let_go(By::Key, L, '-', "")}},
+    {"(a) right and up held, a left press on right turns right",
+     {press(By::Key, R, 'R', "R"), press(By::Key, U, 'U', "RU"), press(By::Mouse, R, 'R', "RU"),
+      let_go(By::Mouse, R, 'U', "RU"), let_go(By::Key, U, 'R', "R"), let_go(By::Key, R, '-', "")}},
+    {"(b) right held, up tapped, a left press on right moves right",
+     {press(By::Key, R, 'R', "R"), press(By::Key, U, 'U', "RU"), let_go(By::Key, U, 'R', "R"),
+      press(By::Mouse, R, 'R', "R"), let_go(By::Key, R, 'R', "R"), let_go(By::Mouse, R, '-', "")}},
+    {"(c) the mouse holds right, up tapped, then the right key",
+     {press(By::Mouse, R, 'R', "R"), press(By::Key, U, 'U', "RU"), let_go(By::Key, U, 'R', "R"),
+      press(By::Key, R, 'R', "R"), let_go(By::Mouse, R, 'R', "R"), let_go(By::Key, R, '-', "")}},
+    {"the mouse on one arrow, a key on another, the mouse let go first",
+     {press(By::Mouse, D, 'D', "D"), press(By::Key, L, 'L', "DL"), let_go(By::Mouse, D, 'L', "L"),
+      let_go(By::Key, L, '-', "")}},
+    {"the keyboard and a controller on one arrow, each let go",
+     {press(By::Key, R, 'R', "R"), press(By::Pad, R, 'R', "R"), let_go(By::Key, R, 'R', "R"),
+      let_go(By::Pad, R, '-', "")}},
+    {"a controller press of a held key's arrow makes it the latest",
+     {press(By::Key, R, 'R', "R"), press(By::Key, U, 'U', "RU"), press(By::Pad, R, 'R', "RU"),
+      let_go(By::Pad, R, 'U', "RU"), let_go(By::Key, U, 'R', "R"), let_go(By::Key, R, '-', "")}},
+    {"a release of what holds nothing changes nothing",
+     {press(By::Key, U, 'U', "U"), let_go(By::Pad, U, 'U', "U"), let_go(By::Key, D, 'U', "U"),
+      let_go(By::Key, U, '-', "")}},
+};
+
+std::string looks_of(const Program& p) {
+    std::string looks;
+    for (int arrow : {L, U, R, D}) {
+        EXPECT_EQ(p.looks_pressed(arrow), p.form->btnGo[arrow].pressed()) << "the screen shows the button's state";
+        if (p.looks_pressed(arrow)) looks += "LURD"[arrow];
+    }
+    std::sort(looks.begin(), looks.end());
+    return looks;
+}
+
+char moving_of(const Program& p) {
+    if (!p.form->timeMover.Enabled()) return '-';
+    const SceneState& s = p.s();
+    for (int arrow : {L, U, R, D}) {
+        const int dx[] = {-1, 0, 1, 0}, dy[] = {0, -1, 0, 1};
+        if (s.StepX == dx[arrow] && s.StepY == dy[arrow]) return "LURD"[arrow];
+    }
+    return '?';
+}
+
+TEST(Keys, TheLatestPressStillHeldDecidesAndEveryHeldArrowLooksPressed) {
+    const int keys[] = {platform::kKeyLeft, platform::kKeyUp, platform::kKeyRight, platform::kKeyDown};
+    for (const Sequence& sequence : kSequences) {
+        SCOPED_TRACE(sequence.name);
+        Program p;
+        int n = 0;
+        for (const Step& step : sequence.steps) {
+            SCOPED_TRACE("step " + std::to_string(++n));
+            switch (step.by) {
+                case By::Mouse:
+                    if (step.down) p.press(p.form->btnGo[step.arrow]);
+                    else p.release(p.form->btnGo[step.arrow]);
+                    break;
+                case By::Key:
+                case By::Pad: {
+                    const int device = step.by == By::Pad ? 1 : 0;
+                    if (step.down) p.display.key_down(keys[step.arrow], 0, device);
+                    else p.display.key_up(keys[step.arrow], 0, device);
+                    p.pump();
+                    break;
+                }
+            }
+            EXPECT_EQ(moving_of(p), step.moving);
+            std::string looks = step.looks;
+            std::sort(looks.begin(), looks.end());
+            EXPECT_EQ(looks_of(p), looks);
+        }
+    }
+}
+
+// What the sprite does, tick by tick, when up is tapped while right is held:
+// it turns up and then goes on to the right, 4 pixels a tick throughout.
+TEST(Keys, ATappedSecondArrowTurnsAndTheHeldOneGoesOn) {
     Program p;
     p.key_down(platform::kKeyRight);
     p.tick();
-    p.key_down(platform::kKeyDown);
+    p.key_down(platform::kKeyUp);
     p.tick();
-    EXPECT_EQ(p.s().BoxX, 159);
-    EXPECT_EQ(p.s().BoxY, 74);
-    p.key_up(platform::kKeyDown);
-    EXPECT_FALSE(p.form->timeMover.Enabled());
-    EXPECT_TRUE(p.form->btnGo[2].pressed()) << "Right is still held down";
+    p.key_up(platform::kKeyUp);
+    p.tick();
+    EXPECT_EQ(p.s().BoxX, 155 + 8);
+    EXPECT_EQ(p.s().BoxY, 70 - 4);
     p.key_up(platform::kKeyRight);
-    EXPECT_FALSE(p.form->btnGo[2].pressed());
+    p.tick();
+    EXPECT_EQ(p.s().BoxX, 155 + 8) << "released, nothing moves";
 }
 
 TEST(Keys, EscapeClosesTheWindowAndNoHandlerRunsAfter) {

@@ -23,16 +23,7 @@ struct Program : HeadlessProgram {
     }
 };
 
-// The first pixel where two screens differ, or "".
-std::string difference(const platform::Bitmap& got, const platform::Bitmap& want) {
-    if (got.width() != want.width() || got.height() != want.height()) return "the screens differ in size";
-    for (int y = 0; y < want.height(); ++y)
-        for (int x = 0; x < want.width(); ++x)
-            if (got.pixel(x, y) != want.pixel(x, y))
-                return "at (" + std::to_string(x) + ", " + std::to_string(y) + ") got " +
-                       test_support::hex(got.pixel(x, y)) + ", expected " + test_support::hex(want.pixel(x, y));
-    return "";
-}
+using test_support::difference;
 
 // Start-up, the box moving, the world scrolling (the right arrow held past
 // the view's edge), the window uncovered, and the lending ending half-way:

@@ -34,7 +34,7 @@ const OptionCase kOptionCases[] = {
     {"HelpAfterAStrayWord", {"stray", "--help"}, 0, "Usage: sprite-demo [OPTION]...\n", ""},
     {"Version", {"--version"}, 0, "sprite-demo 1.0.0\nCopyright (C) 2026 the sprite-demo authors.\n", ""},
     {"ShortenedVersion", {"--vers"}, 0, "sprite-demo 1.0.0\n", ""},
-    {"UnknownOption", {"--fullscreen"}, 2, "", "sprite-demo: unrecognized option '--fullscreen'\n" + kHint},
+    {"UnknownOption", {"--windowed"}, 2, "", "sprite-demo: unrecognized option '--windowed'\n" + kHint},
     {"UnknownShortOption", {"-v"}, 2, "", "sprite-demo: invalid option -- 'v'\n" + kHint},
     {"AmbiguousOption", {"--s", "2"}, 2, "",
      "sprite-demo: option '--s' is ambiguous; possibilities: '--sprite' '--scale'\n" + kHint},

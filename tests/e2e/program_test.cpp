@@ -15,38 +15,14 @@ using namespace std::chrono_literals;
 using test_support::eventually;
 using test_support::screenshot;
 
-class ProgramTest : public test_support::XvfbTest {
+class ProgramTest : public SampleProgramTest {
 protected:
-    void SetUp() override {
-        folder.use_sample_bitmaps();
-        world = platform::read_bitmap_file(folder.folder().file("world.bmp"));
-        ship = platform::read_bitmap_file(folder.folder().file("ship01.bmp"));
-    }
-
-    // The view as the screen shows it now.
-    platform::Bitmap view_now(const RunningProgram& p) const { return crop(screenshot(), p.geometry(), kView); }
-
-    // Waits until the view shows the world from (ox, oy) with the box at (bx, by).
-    bool view_shows(const RunningProgram& p, int ox, int oy, int bx, int by) const {
-        const platform::Bitmap want = expected_view(world, ship, ox, oy, bx, by);
-        return eventually([&] { return differences(view_now(p), want) == 0; }, 5s);
-    }
-
     // The box's x and the scroll offset, read from the view: the offset is
     // the one reached by 4-pixel steps from the start whose world matches the
     // view's top row (the box never reaches it), and the box's x the one
     // whose whole view then matches exactly.
     std::optional<std::pair<int, int>> find_box_and_offset(const platform::Bitmap& view) const {
-        for (int step = 0; step < 300; ++step) {
-            const int ox = (337 + 4 * step) % world.width();
-            bool top_row_matches = true;
-            for (int x = 0; x < view.width() && top_row_matches; ++x)
-                top_row_matches = view.pixel(x, 0) == world.pixel((ox + x) % world.width(), 294);
-            if (!top_row_matches) continue;
-            for (int bx = 155; bx <= 307; bx += 4)
-                if (differences(view, expected_view(world, ship, ox, 294, bx, 70)) == 0) return std::make_pair(bx, ox);
-        }
-        return std::nullopt;
+        return e2e::find_box_and_offset(view, world, ship);
     }
 
     // Whether the right arrow looks as it does now, raised. A press shows at
@@ -59,9 +35,6 @@ protected:
     }
 
     static constexpr platform::Rect kRightArrow{96, 252, 33, 33};
-    ProgramFolder folder;
-    platform::Bitmap world;
-    platform::Bitmap ship;
 };
 
 TEST_F(ProgramTest, OpensAFixedCentredWindowOnTheMiddleOfTheWorld) {

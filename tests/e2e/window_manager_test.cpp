@@ -18,36 +18,14 @@ using namespace e2e;
 using namespace std::chrono_literals;
 using test_support::eventually;
 
-// The border the window manager says it put around a window
-// (_NET_FRAME_EXTENTS: left, right, top, bottom), once it has.
-struct Border {
-    int left = 0, right = 0, top = 0, bottom = 0;
-};
-
-std::optional<Border> border_extents(test_support::WindowId id) {
-    const test_support::ProgramResult r = test_support::run_program({"xprop", "-id", std::to_string(id), "_NET_FRAME_EXTENTS"});
-    Border in;
-    if (std::sscanf(r.out.c_str(), "_NET_FRAME_EXTENTS(CARDINAL) = %d, %d, %d, %d", &in.left, &in.right, &in.top,
-                    &in.bottom) != 4)
-        return std::nullopt;
-    return in;
-}
-
-bool window_manager_running() {
-    const test_support::ProgramResult r = test_support::run_program({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"});
-    return r.out.find("window id") != std::string::npos;
-}
-
 class UnderAWindowManager : public test_support::XvfbTest {
 protected:
     // Starts openbox on a server of the test's own, of `dpi`, and the
     // program under it, and waits for the border openbox gives the window.
     void start(int dpi) {
         server.emplace(dpi);
-        openbox.emplace(std::vector<std::string>{"openbox", "--sm-disable"},
-                        test_support::Environment{{"HOME", home.path()}, {"XDG_CONFIG_HOME", home.path()},
-                                                  {"XDG_CACHE_HOME", home.path()}});
-        ASSERT_TRUE(eventually(window_manager_running, 10s)) << "openbox did not start: " << openbox->err();
+        openbox.emplace();
+        ASSERT_TRUE(openbox->started()) << "openbox did not start: " << openbox->err();
         folder.use_sample_bitmaps();
         program.emplace(folder);
         ASSERT_TRUE(program->has_window()) << program->process().err();
@@ -56,8 +34,7 @@ protected:
     }
 
     std::optional<test_support::Xvfb> server;
-    const test_support::TempFolder home;
-    std::optional<test_support::Program> openbox;
+    std::optional<Openbox> openbox;
     ProgramFolder folder;
     std::optional<RunningProgram> program;
     std::optional<Border> in;

@@ -1,18 +1,31 @@
 #include "tests/support/temp_folder.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <stdexcept>
 
 #include "tests/support/bmp_builder.h"
 
 namespace test_support {
 
+// A new folder of a random name, made by create_directory, which fails for
+// a name taken: mkdtemp's way, on every system.
 TempFolder::TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "sprite-demo-test-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary folder");
-    path_ = pattern;
+    std::random_device random;
+    const std::filesystem::path temp = std::filesystem::temp_directory_path();
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        char name[40];
+        std::snprintf(name, sizeof name, "sprite-demo-test-%08x%08x", random(), random());
+        std::error_code error;
+        if (std::filesystem::create_directory(temp / name, error)) {
+            path_ = (temp / name).string();
+            return;
+        }
+    }
+    throw std::runtime_error("cannot make a temporary folder");
 }
 
 TempFolder::~TempFolder() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -19,7 +20,7 @@ public:
 
     const std::string& path() const { return path_; }
     // The full name of a file in the folder.
-    std::string file(const std::string& name) const { return path_ + "/" + name; }
+    std::string file(const std::string& name) const { return (std::filesystem::path(path_) / name).string(); }
 
     // Writes a file into the folder and returns its full name.
     std::string write(const std::string& name, const std::vector<std::uint8_t>& bytes) const;

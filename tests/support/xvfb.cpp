@@ -44,7 +44,9 @@ std::string read_display_number(int fd, std::chrono::steady_clock::time_point de
 
 }  // namespace
 
-Xvfb::Xvfb(int dpi, std::chrono::milliseconds timeout) {
+Xvfb::Xvfb(int dpi, std::chrono::milliseconds timeout) : Xvfb(dpi, kScreenWidth, kScreenHeight, timeout) {}
+
+Xvfb::Xvfb(int dpi, int width, int height, std::chrono::milliseconds timeout) {
     int pipe_fds[2];
     if (pipe2(pipe_fds, O_CLOEXEC) != 0) throw std::runtime_error("Cannot create a pipe for Xvfb");
     Fd read_end{pipe_fds[0]};
@@ -52,7 +54,7 @@ Xvfb::Xvfb(int dpi, std::chrono::milliseconds timeout) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     server_ = std::make_unique<Program>(
         std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(write_end.fd), "-screen", "0",
-                                 std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) + "x24",
+                                 std::to_string(width) + "x" + std::to_string(height) + "x24",
                                  "-nolisten", "tcp", "-noreset", "-dpi", std::to_string(dpi)},
         Environment{}, write_end.fd);
     close(write_end.fd);  // so that a dying server shows as the end of the pipe

@@ -35,6 +35,8 @@ public:
     // server's own complaint, when the server does not report a display
     // within `timeout`.
     explicit Xvfb(int dpi = kDpi, std::chrono::milliseconds timeout = 20s);
+    // A server whose screen is `width` x `height` pixels.
+    Xvfb(int dpi, int width, int height, std::chrono::milliseconds timeout = 20s);
     ~Xvfb();
     Xvfb(const Xvfb&) = delete;
     Xvfb& operator=(const Xvfb&) = delete;

@@ -141,7 +141,7 @@ def wait_in_page(browser, condition, timeout=60):
 
 READ_CANVAS = """(async () => {
     await new Promise(requestAnimationFrame);
-    const c = document.getElementById('canvas');
+    const c = document.getElementById('%s');
     const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
     let s = '';
     for (let i = 0; i < d.length; i += 0x8000) s += String.fromCharCode.apply(null, d.subarray(i, i + 0x8000));
@@ -149,9 +149,9 @@ READ_CANVAS = """(async () => {
 })()"""
 
 
-def read_canvas(browser):
+def read_canvas(browser, canvas_id="canvas"):
     """The canvas's pixels as RGBA bytes, at the page's next animation frame."""
-    canvas = browser.evaluate(READ_CANVAS)
+    canvas = browser.evaluate(READ_CANVAS % canvas_id)
     return canvas["w"], canvas["h"], base64.b64decode(canvas["rgba"])
 
 
@@ -822,6 +822,87 @@ def check_broken_world(browser, server, ref, args, expected):
         raise Failure(f"{canvases} canvas is still on the page beside the message")
 
 
+# The learner's keys of web_reference's study case, as the DOM names them,
+# and the page's buttons for them (None: the key itself).
+STUDY_KEYS = [(" ", 32, "Pause"), ("s", 83, "Stages"), ("ArrowRight", 39, None), ("x", 88, "XOR method")]
+
+
+def study_reference(args):
+    """web_reference's study case: the main window's and the stages
+    window's pixels, their sizes and the title."""
+    work = tempfile.mkdtemp(prefix="sprite-demo-web-study-")
+    try:
+        out = os.path.join(work, "study")
+        subprocess.run([args.reference, "study", args.bitmaps, out], check=True)
+        with open(out + ".json") as f:
+            want = json.load(f)
+        with open(out + ".rgba", "rb") as f:
+            rgba = f.read()
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+    main_size = want["width"] * want["height"] * 4
+    return want, rgba[:main_size], rgba[main_size:]
+
+
+def check_study_result(browser, want, want_main, want_stages):
+    """The page's title, its canvas and the stages' canvas are the
+    in-memory display's."""
+    shown = f"document.getElementById('canvas-2') && !document.getElementById('canvas-2').hidden" \
+            f" && document.getElementById('canvas-2').width == {want['stages_width']}" \
+            f" && document.getElementById('canvas-2').height == {want['stages_height']}" \
+            f" && document.title == {json.dumps(want['title'])}"
+    if not wait_in_page(browser, shown, timeout=20):
+        size = browser.evaluate("(c => c ? c.width + ' x ' + c.height : 'none')(document.getElementById('canvas-2'))")
+        raise Failure(f"the stages' canvas never showed at {want['stages_width']} x {want['stages_height']} "
+                      f"(it is {size}) with the title {want['title']!r} (it is {browser.evaluate('document.title')!r})")
+    for _ in range(20):
+        _, _, got_stages = read_canvas(browser, "canvas-2")
+        _, _, got_main = read_canvas(browser)
+        if got_stages == want_stages and got_main == want_main:
+            break
+    if got_main != want_main:
+        raise Failure(f"the canvas is not the in-memory display's: {difference(got_main, want_main, want['width'])}")
+    if got_stages != want_stages:
+        raise Failure("the stages' canvas is not the in-memory display's stages window: "
+                      f"{difference(got_stages, want_stages, want['stages_width'])}")
+    print(f"title {want['title']!r}; the canvas and the stages' canvas "
+          f"({want['stages_width']} x {want['stages_height']}) are the in-memory display's, every pixel")
+
+
+def check_study(browser, server, ref, args):
+    """Space, S, one step right and X pressed on the page."""
+    want, want_main, want_stages = study_reference(args)
+    open_at_start_up(browser, server, ref)
+    for key, code, _ in STUDY_KEYS:
+        browser.key("keyDown", key, code)
+        browser.key("keyUp", key, code)
+    check_study_result(browser, want, want_main, want_stages)
+
+
+def check_study_buttons(browser, server, ref, args):
+    """The same with real clicks on the page's buttons under the canvas (the
+    step right by its arrow key), which leave the focus where it was."""
+    want, want_main, want_stages = study_reference(args)
+    open_at_start_up(browser, server, ref)
+    for key, code, label in STUDY_KEYS:
+        if label is None:
+            browser.key("keyDown", key, code)
+            browser.key("keyUp", key, code)
+            continue
+        selector = f"#study button[data-key={json.dumps(key)}]"
+        if browser.evaluate(f"document.querySelector({json.dumps(selector)}).textContent") != label:
+            raise Failure(f"the button for {key!r} is not labelled {label!r}")
+        # The stages' canvas, once shown, pushes the buttons down the page.
+        browser.evaluate(f"document.querySelector({json.dumps(selector)}).scrollIntoView({{block: 'center'}}); 0")
+        click(browser, selector)
+        # The program takes the key at the page's next animation frame, and
+        # what it shows may move the buttons: the next click waits for that.
+        browser.evaluate("new Promise(r => requestAnimationFrame(() => requestAnimationFrame(() => r(0))))")
+        if browser.evaluate("document.activeElement && document.activeElement.tagName") == "BUTTON":
+            raise Failure(f"the {label!r} button took the focus")
+    check_study_result(browser, want, want_main, want_stages)
+
+
 # --- the run ------------------------------------------------------------------
 CASES = {
     "start-up": check_start_up,
@@ -835,6 +916,8 @@ CASES = {
     "throttled-load": check_throttled_load,
     "file": check_file,
     "site": check_site,
+    "study": check_study,
+    "study-buttons": check_study_buttons,
 }
 
 

@@ -8,6 +8,11 @@
 //       after the other as RGBA bytes, rows top to bottom; and OUT.json, the
 //       frames' size, the arrow's place and where each frame has the box and
 //       the world.
+//   web_reference study FOLDER OUT
+//       runs the program on FOLDER's bitmaps and presses the learner's keys
+//       of kStudyKeyPresses, each down and up. Writes OUT.rgba, the main
+//       window's client area then the stages window's, and OUT.json, their
+//       sizes and the window's title.
 //   web_reference failure FOLDER
 //       prints the line the program ends with on FOLDER's bitmaps, or
 //       nothing when it starts.
@@ -85,6 +90,32 @@ int frames(const std::string& folder, int ticks, const std::string& out) {
     return json ? 0 : 1;
 }
 
+// The keys the study case presses, in order: stop the tick, show the
+// stages, one step right, the XOR method.
+constexpr int kStudyKeyPresses[] = {platform::kKeySpace, platform::kKeyS, platform::kKeyRight, platform::kKeyX};
+
+int study(const std::string& folder, const std::string& out) {
+    Program p(folder);
+    p.runtime.start(p.form);
+    for (const int key : kStudyKeyPresses) {
+        p.display.key_down(key);
+        p.runtime.process_pending(p.form);
+        p.display.key_up(key);
+        p.runtime.process_pending(p.form);
+    }
+    const platform::Bitmap& main_window = p.display.screen();
+    const platform::Bitmap& stages = p.display.others().at(0)->screen();
+    std::vector<char> rgba;
+    append_rgba(rgba, main_window);
+    append_rgba(rgba, stages);
+    std::ofstream(out + ".rgba", std::ios::binary).write(rgba.data(), static_cast<std::streamsize>(rgba.size()));
+    std::ofstream json(out + ".json");
+    json << "{\"width\": " << main_window.width() << ", \"height\": " << main_window.height()
+         << ", \"stages_width\": " << stages.width() << ", \"stages_height\": " << stages.height()
+         << ", \"title\": \"" << p.display.window().title << "\"}\n";
+    return json ? 0 : 1;
+}
+
 int failure(const std::string& folder) {
     try {
         Program p(folder);
@@ -100,7 +131,8 @@ int failure(const std::string& folder) {
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
     if (args.size() == 4 && args[0] == "frames") return frames(args[1], std::stoi(args[2]), args[3]);
+    if (args.size() == 3 && args[0] == "study") return study(args[1], args[2]);
     if (args.size() == 2 && args[0] == "failure") return failure(args[1]);
-    std::cerr << "usage: web_reference frames FOLDER TICKS OUT | failure FOLDER\n";
+    std::cerr << "usage: web_reference frames FOLDER TICKS OUT | study FOLDER OUT | failure FOLDER\n";
     return 2;
 }

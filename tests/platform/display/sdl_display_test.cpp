@@ -329,11 +329,24 @@ INSTANTIATE_TEST_SUITE_P(Keys, SdlDisplayKeyTest,
                                            KeyCase{"Right", platform::kKeyRight, 0},
                                            KeyCase{"Down", platform::kKeyDown, 0},
                                            KeyCase{"shift+Left", platform::kKeyLeft, platform::kShiftMask},
-                                           KeyCase{"ctrl+Down", platform::kKeyDown, platform::kCtrlMask}));
+                                           KeyCase{"ctrl+Down", platform::kKeyDown, platform::kCtrlMask},
+                                           KeyCase{"space", platform::kKeySpace, 0},
+                                           KeyCase{"period", platform::kKeyPeriod, 0},
+                                           KeyCase{"KP_Decimal", platform::kKeyPeriod, 0},
+                                           KeyCase{"minus", platform::kKeyMinus, 0},
+                                           KeyCase{"KP_Subtract", platform::kKeyMinus, 0},
+                                           KeyCase{"equal", platform::kKeyPlus, 0},
+                                           KeyCase{"KP_Add", platform::kKeyPlus, 0},
+                                           KeyCase{"F1", platform::kKeyF1, 0},
+                                           KeyCase{"s", platform::kKeyS, 0},
+                                           KeyCase{"o", platform::kKeyO, 0},
+                                           KeyCase{"x", platform::kKeyX, 0},
+                                           KeyCase{"1", platform::kKeyDigit1, 0},
+                                           KeyCase{"8", platform::kKeyDigit8, 0}));
 
 TEST_F(SdlDisplayTest, KeysTheRuntimeDoesNotKnowAreNotReported) {
     show();
-    for (const char* key : {"a", "Return", "space", "F1", "Escape"}) test_support::key_tap(key);
+    for (const char* key : {"a", "Return", "Tab", "F2", "9", "Escape"}) test_support::key_tap(key);
     const auto first = wait_for(DisplayEvent::Kind::KeyDown);
     ASSERT_TRUE(first);
     EXPECT_EQ(first->key, platform::kKeyEscape) << "the first key reported is Escape, the last pressed";
@@ -658,3 +671,42 @@ INSTANTIATE_TEST_SUITE_P(
                       NoDisplayCase{":987", "no window system answers at :987"}));
 
 }  // namespace
+
+// A second window of the same program: each display takes its own window's
+// events from SDL's one queue, a wait on the first ends (with nothing) when
+// the second's window has something, and hiding takes the window off the
+// screen until it is shown again.
+TEST_F(SdlDisplayTest, AnotherWindowGetsItsOwnEvents) {
+    show();
+    std::unique_ptr<platform::Display> second = display->open_another();
+    const WindowSpec spec2{"second", kSpec.x + kSpec.width + 40, kSpec.y, 60, 40};
+    second->show(spec2);
+    const Bitmap first = pattern(spec2.width, spec2.height, 3);
+    const Rect all = first.bounds();
+    second->present(first, std::span(&all, 1));
+    std::optional<WindowId> id2;
+    ASSERT_TRUE(test_support::eventually([&] {
+        const auto ids = test_support::find_windows("second");
+        return ids.size() == 1 && test_support::window_is_mapped(ids[0]) && (id2 = ids[0]);
+    }));
+    test_support::mouse_move(spec2.x + 10, spec2.y + 20);
+    test_support::mouse_down(1);
+    test_support::mouse_up(1);
+    std::optional<DisplayEvent> down;
+    const std::uint64_t deadline = display->now_ms() + 15000;
+    while (!down && display->now_ms() < deadline) {
+        if (auto e = display->wait_event(deadline)) {
+            ASSERT_NE(e->kind, DisplayEvent::Kind::MouseDown) << "the first display took the second's press";
+        }
+        while (auto e = second->wait_event(display->now_ms()))
+            if (e->kind == DisplayEvent::Kind::MouseDown) down = e;
+    }
+    ASSERT_TRUE(down) << "the second window's press never came";
+    EXPECT_EQ(down->x, 10);
+    EXPECT_EQ(down->y, 20);
+    second->hide();
+    EXPECT_TRUE(test_support::eventually([&] { return !test_support::window_is_mapped(*id2); }));
+    second->show(spec2);
+    second->present(first, std::span(&all, 1));
+    EXPECT_TRUE(test_support::eventually([&] { return test_support::window_is_mapped(*id2); }));
+}

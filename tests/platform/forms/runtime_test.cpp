@@ -72,6 +72,17 @@ TEST(RuntimeStart, AFailureInLoadLeavesStartAndNoWindowIsShown) {
     EXPECT_FALSE(form.shown());
 }
 
+TEST(RuntimeStart, ACaptionSetOnAShownFormRetitlesTheWindow) {
+    HeadlessDisplay display;
+    Runtime rt(display, ".");
+    LoadForm form(rt);
+    form.Caption("Before");
+    rt.start(form);
+    form.Caption("After");
+    EXPECT_EQ(display.window().title, "After");
+    EXPECT_EQ(display.shows(), 1) << "the same window";
+}
+
 TEST(RuntimeStart, FailureLineNamesProgramNumberAndMessage) {
     EXPECT_EQ(failure_line("sprite-demo", RuntimeError(ErrorNumber::FileNotFound, "File not found: /x/world.bmp")),
               "sprite-demo: error 53: File not found: /x/world.bmp");
@@ -175,6 +186,27 @@ TEST_F(TimerTest, SettingTheIntervalStartsItAnew) {
     advance(35);
     EXPECT_EQ(form.ticks, 0);
     advance(1);
+    EXPECT_EQ(form.ticks, 1);
+}
+
+// A held timer raises nothing and has no deadline, whatever Enabled and
+// Interval are set to meanwhile; let go, it starts its interval anew.
+TEST_F(TimerTest, AHeldTimerKeepsItsSettingsAndTicksAgainWhenLetGo) {
+    timer.Interval(36);
+    advance(30);
+    timer.hold(true);
+    advance(100);
+    timer.Enabled(false);
+    timer.Enabled(true);
+    timer.Interval(50);
+    advance(100);
+    EXPECT_EQ(form.ticks, 0);
+    EXPECT_EQ(timer.deadline(), std::nullopt);
+    EXPECT_TRUE(timer.Enabled());
+    EXPECT_EQ(timer.Interval(), 50);
+    timer.hold(false);  // at 1230
+    EXPECT_EQ(timer.deadline(), 1280u);
+    advance(50);
     EXPECT_EQ(form.ticks, 1);
 }
 
@@ -442,6 +474,30 @@ TEST(RuntimeKeys, TheFormSeesKeysWithKeyPreviewOnly) {
     EXPECT_EQ(form.log, (Log{"key down 37 s1", "key up 37 s0"}));
 }
 
+// F11 and, filling the screen, Escape are the window's: the form never sees
+// them go down. Escape in the window is the form's again.
+TEST(RuntimeKeys, F11AndEscapeInTheFullScreenAreTheWindows) {
+    HeadlessDisplay display;
+    Runtime rt(display, ".");
+    KeyForm form(rt);
+    form.KeyPreview(true);
+    rt.start(form);
+    display.key_down(kKeyF11);
+    rt.process_pending(form);
+    EXPECT_TRUE(display.fullscreen());
+    display.key_down(kKeyEscape);
+    rt.process_pending(form);
+    EXPECT_FALSE(display.fullscreen()) << "Escape leaves the full screen first";
+    EXPECT_FALSE(rt.closed());
+    EXPECT_EQ(form.log, Log{});
+    display.key_down(kKeyF11);
+    display.key_down(kKeyF11);
+    display.key_down(kKeyEscape);
+    rt.process_pending(form);
+    EXPECT_FALSE(display.fullscreen()) << "F11 again gives the window back";
+    EXPECT_EQ(form.log, (Log{"key down 27 s0"})) << "then Escape is the form's";
+}
+
 // A key holds a button down as the left mouse button does, at its middle;
 // the two together hold it once.
 TEST(RuntimeKeys, AButtonHeldByAKeyAndTheMouseIsPressedOnce) {
@@ -463,6 +519,33 @@ TEST(RuntimeKeys, AButtonHeldByAKeyAndTheMouseIsPressedOnce) {
     form.btn1.release_by_key(0);  // released already
     EXPECT_FALSE(form.btn1.pressed());
     EXPECT_EQ(form.log, (Log{"down 1 b1 s2 10,10", "up 1 b1 s0 10,10"}));
+}
+
+// The buttons of one control array share their holds; a button of another
+// name keeps its own: holding it neither takes over nor gives back the
+// array's latest press.
+TEST(RuntimeKeys, OnlyTheButtonsOfOneArrayShareTheirHolds) {
+    HeadlessDisplay display;
+    Runtime rt(display, ".");
+    ButtonForm form(rt);
+    CommandButton other(form, "cmdOther");
+    other.Move(10, 40, 20, 20);
+    other.OnMouseDown = [&](std::int16_t, std::int16_t b, std::int16_t, float, float) {
+        form.log.push_back("other down b" + std::to_string(b));
+    };
+    other.OnMouseUp = [&](std::int16_t, std::int16_t b, std::int16_t, float, float) {
+        form.log.push_back("other up b" + std::to_string(b));
+    };
+    rt.start(form);
+    form.btn1.press_by_key(0);
+    display.press(15, 45);
+    display.release(15, 45);
+    rt.process_pending(form);
+    form.btn0.press_by_key(0);
+    form.btn0.release_by_key(0);
+    form.btn1.release_by_key(0);
+    EXPECT_EQ(form.log, (Log{"down 1 b1 s0 10,10", "other down b1", "other up b1", "down 0 b1 s0 10,10",
+                             "down 1 b1 s0 10,10", "up 1 b1 s0 10,10"}));
 }
 
 TEST(RuntimeKeys, UnloadFromAnyHandlerEndsTheProgram) {
@@ -626,3 +709,107 @@ TEST_F(MouseTest, AnUncoverRepaintsTheWholeWindow) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// A second form
+
+// A form on a window of its own, with a picture box that keeps an image, and
+// a log of its Load and keys.
+class SecondForm : public Form {
+public:
+    explicit SecondForm(Runtime& rt) : Form(rt, OwnWindow{}) {
+        KeyPreview(true);
+        Caption("Second");
+        pic.BorderStyle(0);
+        pic.Move(0, 0, 20 * kTwipsPerPixel, 10 * kTwipsPerPixel);
+    }
+    void on_load() override { log.push_back("load"); }
+    void on_key_down(int key, int) override { log.push_back("key " + std::to_string(key)); }
+    PictureBox pic{*this, "pic"};
+    Log log;
+};
+
+struct TwoForms {
+    TwoForms() {
+        rt.start(first);
+        second_display = display.others().at(0);
+    }
+    void pump() { rt.process_pending(first); }
+    HeadlessDisplay display;
+    Runtime rt{display, "."};
+    KeyForm first{rt};
+    SecondForm second{rt};
+    HeadlessDisplay* second_display = nullptr;
+};
+
+TEST(RuntimeSecondForm, ItIsShownOnlyWhenAskedAndLoadsOnce) {
+    TwoForms t;
+    EXPECT_EQ(t.second.log, Log{}) << "no Load before Show";
+    EXPECT_FALSE(t.second_display->shown());
+    EXPECT_EQ(t.second_display->now_ms(), t.display.now_ms()) << "one clock";
+    t.second.Show();
+    EXPECT_EQ(t.second.log, Log{"load"});
+    ASSERT_TRUE(t.second_display->shown());
+    EXPECT_EQ(t.second_display->window().title, "Second");
+    EXPECT_EQ(t.display.shows(), 1) << "the first window is left as it is";
+    t.second.Hide();
+    EXPECT_FALSE(t.second_display->shown());
+    t.second.Show();
+    EXPECT_EQ(t.second.log, Log{"load"}) << "Load is raised once";
+    EXPECT_EQ(t.second_display->shows(), 2);
+}
+
+// The second window's events go to the second form, the first's to the
+// first, in one pump; what a handler of the first draws on the second
+// reaches the second window's screen before the pump returns.
+TEST(RuntimeSecondForm, EachWindowsEventsGoToItsFormAndEveryFormIsFlushed) {
+    TwoForms t;
+    t.second.Show();
+    t.first.KeyPreview(true);
+    t.first.btn0.OnMouseDown = [&t](std::int16_t, std::int16_t, std::int16_t, float, float) {
+        t.second.pic.BackColor(RGB(200, 10, 20));
+    };
+    t.second_display->key_down(kKeyLeft);
+    t.display.key_down(kKeyRight);
+    t.display.press(15, 15);
+    t.pump();
+    EXPECT_EQ(t.second.log, (Log{"load", "key 37"}));
+    EXPECT_EQ(t.first.log, (Log{"key down 39 s0"}));
+    EXPECT_EQ(t.second_display->screen().pixel(5, 5), RGB(200, 10, 20));
+}
+
+// A second form that goes while shown leaves the event loop: the loop goes
+// on with the first form alone.
+TEST(RuntimeSecondForm, ASecondFormThatGoesLeavesTheLoop) {
+    HeadlessDisplay display;
+    Runtime rt(display, ".");
+    KeyForm first(rt);
+    rt.start(first);
+    {
+        SecondForm second(rt);
+        second.Show();
+        rt.process_pending(first);
+    }
+    EXPECT_TRUE(display.others().empty());
+    display.key_down(kKeyLeft);
+    first.KeyPreview(true);
+    rt.process_pending(first);
+    EXPECT_EQ(first.log, (Log{"key down 37 s0"}));
+}
+
+// Closing the second window hides it and the program goes on; closing the
+// first ends it.
+TEST(RuntimeSecondForm, ClosingItHidesItAndClosingTheFirstEndsTheProgram) {
+    TwoForms t;
+    t.second.Show();
+    t.second_display->close();
+    t.pump();
+    EXPECT_FALSE(t.second_display->shown());
+    EXPECT_FALSE(t.rt.closed());
+    t.second.Show();
+    t.display.close();
+    t.second_display->key_down(kKeyUp);
+    t.pump();
+    EXPECT_TRUE(t.rt.closed());
+    EXPECT_EQ(t.second.log, Log{"load"}) << "no handler runs after the program ends";
+}

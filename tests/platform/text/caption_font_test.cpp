@@ -101,10 +101,11 @@ TEST(FontLibrary, AFolderOfOtherFontsOffersNoneOfThem) {
     EXPECT_NE(testing::internal::GetCapturedStderr(), "");
 }
 
-// The web page's copy of the face: cut down to the captions' characters, it
-// must still draw them exactly as the installed face does, at every size a
-// caption can be drawn at (the face's embedded bitmaps from 11 to 16 pixels,
-// its outlines beyond), in both weights and in a box of either parity.
+// The web page's copy of the face: cut down to the captions' characters and
+// the learner's texts, it must still draw them exactly as the installed face
+// does, at every size a caption can be drawn at (the face's embedded bitmaps
+// from 11 to 16 pixels, its outlines beyond), in both weights and in a box
+// of either parity.
 TEST(FontLibrary, ThePagesCopyOfTheFaceDrawsTheCaptionsAsTheInstalledFaceDoes) {
     platform::FontLibrary page = platform::FontLibrary::of_face_file(SPRITE_DEMO_CAPTION_FACE);
     for (const double points : {9.0, 12.0, 18.0})
@@ -115,11 +116,11 @@ TEST(FontLibrary, ThePagesCopyOfTheFaceDrawsTheCaptionsAsTheInstalledFaceDoes) {
             ASSERT_NE(copy, nullptr);
             EXPECT_EQ(copy->family_name(), "AR PL UMing TW");
             EXPECT_EQ(copy->line_height(), installed->line_height());
-            for (const char* arrow : {"←", "↑", "→", "↓"}) {
+            for (const char* arrow : {"←", "↑", "→", "↓", "after OR = the box", "×16 slower", "0x1170F0 AND 0x{}"}) {
                 SCOPED_TRACE(std::string(arrow) + " at " + std::to_string(points) + (bold ? " points, bold" : " points"));
                 EXPECT_EQ(copy->text_width(arrow), installed->text_width(arrow));
                 for (const Rect box : {Rect{2, 2, 29, 29}, Rect{3, 3, 28, 28}}) {
-                    Bitmap want(40, 40), got(40, 40);
+                    Bitmap want(200, 40), got(200, 40);
                     want.fill(platform::kButtonFace);
                     got.fill(platform::kButtonFace);
                     installed->draw_centred(want, box, arrow, platform::kBlack);
