@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Fuzzes the picture loader (the header check, SDL's decoder behind it and
-# our conversion) with libFuzzer, given the bytes and reading them as a file,
-# and fails on any finding:
+# Fuzzes the picture loader (the header checks, SDL's decoder, libpng and
+# SDL2_image behind them, and our conversion) with libFuzzer, given the bytes
+# and reading them as a file, and fails on any finding:
 #   tools/fuzz.sh [seconds]      (60 unless told, shared by the two targets;
 #                                 the test command runs the minute)
 #   tools/fuzz.sh --coverage     only the coverage of the corpora kept so far
@@ -78,10 +78,12 @@ if [ -z "$coverage_only" ]; then
 fi
 
 # Which lines and branches of platform/picture/ the corpora reach, both
-# targets together. Out of their reach: the file length limit (over a
-# gigabyte), SDL failing to take the bytes or to convert what it decoded,
-# and the file system's own failures (a file that cannot be opened, read or
-# mapped), which the unit tests cover. For the branches line by line:
+# targets together (the other kinds' picture_header.cpp, picture_formats.cpp,
+# image_library_sdl.cpp and png_reader.cpp among them). Out of their reach:
+# the file length limit (over a gigabyte), SDL failing to take the bytes or
+# to convert what it decoded, and the file system's own failures (a file
+# that cannot be opened, read or mapped), which the unit tests cover. For the
+# branches line by line:
 #   llvm-cov-14 show build-fuzz/bitmap_file_coverage -object build-fuzz/bitmap_loader_coverage
 #   -instr-profile=build-fuzz/coverage/run.profdata -show-branches=count platform/picture/*.cpp
 profile=$build/coverage
