@@ -1,8 +1,10 @@
 // libFuzzer target for the picture loader as the program reads files: the
 // bytes become the contents of a memory file, which is loaded by its name
-// the way the program loads world.bmp (LoadPicture, read_bitmap_file:
+// the way the program loads world.bmp (LoadPicture; for a bitmap file
+// read_bitmap_file:
 // the file's size and kind, its mapping for the header check, its pixels
-// read all at once or a band at a time), held to the loader's contract
+// read all at once or a band at a time; for another kind, read_picture_file
+// and that kind's check and decoder), held to the loader's contract
 // (loader_contract.h).
 
 #include <sys/mman.h>
@@ -15,6 +17,7 @@
 #include "fuzz/allocation_limit.h"
 #include "fuzz/loader_contract.h"
 #include "platform/picture/picture.h"
+#include "platform/picture/picture_header.h"
 
 namespace {
 
@@ -45,6 +48,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(no_file_is_empty, "the picture of no file is not empty");
     const std::span<const std::uint8_t> bytes(data, size);
     file.hold(bytes);
+    // A file that begins as a picture of another kind is read as that kind.
+    if (const auto kind = platform::picture_header::identify(bytes); kind && *kind != platform::picture_header::Kind::Bmp) {
+        check_other_kind(bytes, *kind, file.path, [&] {
+            const platform::Picture picture = platform::LoadPicture(file.path);
+            require(picture.bitmap() != nullptr, "a file loaded as the empty picture");
+            return *picture.bitmap();
+        });
+        return 0;
+    }
     const platform::bmp::HeaderCheck check = checked_header(bytes);
     try {
         const LimitedAllocations limited;

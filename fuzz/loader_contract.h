@@ -8,9 +8,11 @@
 //     where an allocation limit is set, a lack of memory is a
 //     RuntimeError(OutOfMemory) naming the file, for a picture that passed;
 //   - a picture that loads passed the check, has the size its header claims
-//     and only opaque 0x00BBGGRR pixels;
+//     (for the kinds beside bitmap files, one of the sizes their header
+//     check gave) and only opaque 0x00BBGGRR pixels;
 //   - no other exception leaves the loader (libFuzzer reports it as a crash).
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +21,7 @@
 
 #include "platform/core/error.h"
 #include "platform/picture/bmp_header.h"
+#include "platform/picture/picture_header.h"
 #include "platform/raster/bitmap.h"
 
 namespace loader_contract {
@@ -65,6 +68,38 @@ inline void check_refused(const platform::RuntimeError& error, const platform::b
     }
     require(error.number() == platform::ErrorNumber::InvalidPicture, "a refusal is not InvalidPicture", message);
     if (!check.layout) require(message == prefix + check.fault, "a refusal is not the header check's", message);
+}
+
+// The same contract for bytes that begin as a picture of another kind than a
+// bitmap file's (PNG, JPEG, GIF, ICO...): `load` loads them the way the
+// target does, and is named `name` in the loader's messages.
+template <class Load>
+void check_other_kind(std::span<const std::uint8_t> bytes, platform::picture_header::Kind kind,
+                      const std::string& name, Load load) {
+    const platform::picture_header::Check check = platform::picture_header::check_header(bytes, kind);
+    require(check.header.has_value() != one_line(check.fault), "the check gave both a header and a fault, or neither",
+            check.fault);
+    const std::string prefix = "Cannot load picture \"" + name + "\": ";
+    try {
+        const platform::Bitmap picture = load();
+        require(check.header.has_value(), "a picture loaded that the header check refused", check.fault);
+        const auto& sizes = check.header->sizes;
+        require(std::find(sizes.begin(), sizes.end(),
+                          platform::picture_header::Size{picture.width(), picture.height()}) != sizes.end(),
+                "the picture's size is none of the header's");
+        require(!picture.is_mono(), "the picture is not a colour bitmap");
+        for (int y = 0; y < picture.height(); ++y) {
+            const platform::Pixel* row = picture.row32(y);
+            for (int x = 0; x < picture.width(); ++x)
+                require((row[x] & ~platform::kPixelMask) == platform::Pixel{}, "a pixel has its top byte set");
+        }
+    } catch (const platform::RuntimeError& error) {
+        const std::string message = error.what();
+        require(error.number() == platform::ErrorNumber::InvalidPicture, "a refusal is not InvalidPicture", message);
+        require(one_line(message) && message.starts_with(prefix) && message.size() > prefix.size(),
+                "a refusal is not one line naming the file and the fault", message);
+        if (!check.header) require(message == prefix + check.fault, "a refusal is not the header check's", message);
+    }
 }
 
 }  // namespace loader_contract
