@@ -10,6 +10,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -48,8 +49,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(no_file_is_empty, "the picture of no file is not empty");
     const std::span<const std::uint8_t> bytes(data, size);
     file.hold(bytes);
+    // The program tells a file's kind by its first 16 bytes (read_picture_file).
     // A file that begins as a picture of another kind is read as that kind.
-    if (const auto kind = platform::picture_header::identify(bytes); kind && *kind != platform::picture_header::Kind::Bmp) {
+    const auto kind = platform::picture_header::identify(bytes.first(std::min<std::size_t>(bytes.size(), 16)));
+    if (kind && *kind != platform::picture_header::Kind::Bmp) {
         check_other_kind(bytes, *kind, file.path, [&] {
             const platform::Picture picture = platform::LoadPicture(file.path);
             require(picture.bitmap() != nullptr, "a file loaded as the empty picture");
@@ -64,6 +67,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         require(picture.bitmap() != nullptr, "a file loaded as the empty picture");
         check_loaded(*picture.bitmap(), check);
     } catch (const platform::RuntimeError& error) {
+        // A file of no kind the program reads is refused as such, in one line
+        // naming it; an empty one by the bitmap reader.
+        if (!kind && !bytes.empty()) {
+            const std::string message = error.what();
+            require(error.number() == platform::ErrorNumber::InvalidPicture, "a refusal is not InvalidPicture", message);
+            require(message == "Cannot load picture \"" + file.path + "\": " + platform::picture_header::unknown_kind_fault(),
+                    "a file of no kind is not refused as one", message);
+            return 0;
+        }
         check_refused(error, check, file.path);
     }
     return 0;
