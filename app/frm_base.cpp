@@ -1,6 +1,7 @@
 #include "app/frm_base.h"
 
 #include <cfloat>
+#include <cmath>
 
 #include "platform/core/arith.h"
 #include "sprites/pallet_trans.h"
@@ -208,6 +209,13 @@ void frmBase::btnGo_MouseUp(std::int16_t, std::int16_t Button, std::int16_t, flo
 
 namespace {
 
+// The offset brought into 0 <= offset < map by the remainder of a division
+// by the map's size (map > 0).
+float WrapByRemainder(float offset, float map) {
+    const float r = std::fmod(offset, map);
+    return r < 0 ? chk(r + map) : r + 0.0f;
+}
+
 // One axis of a step. The box takes its new place `next` if it lies wholly
 // inside the view on this axis; otherwise it stays and the world scrolls 4
 // pixels the way `next` went (its sign decides, not the step's), wrapping at
@@ -221,6 +229,12 @@ bool MoveOrScroll(float next, float& place, float box, float view, float& offset
     offset = next < 0 ? chk(offset - 4) : chk(offset + 4);
     if (offset < 0) offset = chk(map + offset);
     if (offset > map) offset = chk(offset - map);
+    // A world narrower than the step is crossed more than once by one
+    // scroll, so one map size added or taken does not bring the offset back
+    // into range; the remainder does, and since a tiny world repeats itself
+    // the view shows the same. From 4 pixels up the lines above suffice for
+    // an offset that was in range, and one that was not is left to them.
+    if (map < 4 && (offset < 0 || offset > map)) offset = WrapByRemainder(offset, map);
     return true;
 }
 

@@ -33,6 +33,7 @@ int main(int argc, char** argv) {
     platform::set_failure_report(
         [&program](const platform::RuntimeError& e) { platform::say_failure(platform::failure_line(program, e)); });
     const std::string folder = platform::program_folder();
+    int ended_by = 0;
     try {
         platform::SdlDisplay display(line.options.scale);
         display.set_icon(kWindowIcon, kWindowIconSide, kWindowIconSide);
@@ -44,13 +45,18 @@ int main(int argc, char** argv) {
         });
         frmBase form(runtime, line.options.pictures);
         runtime.run(form);
-        if (const int sig = platform::ending_signal())
-            std::fprintf(stderr, "%s: ended by %s\n", program.c_str(), platform::signal_description(sig).c_str());
-        return 0;
+        ended_by = platform::ending_signal();
+        if (ended_by)
+            std::fprintf(stderr, "%s: ended by %s\n", program.c_str(), platform::signal_description(ended_by).c_str());
     } catch (const platform::RuntimeError& e) {
         platform::say_failure(platform::failure_line(program, e) + missing_bitmap_hint(e, program, folder));
+        return 1;
     } catch (const std::bad_alloc&) {
         platform::say_failure(platform::failure_line(program, {platform::ErrorNumber::OutOfMemory, "Out of memory"}));
+        return 1;
     }
-    return 1;
+    // Ended as closing ends it, the window and SDL gone; a signal then ends
+    // the process itself, so that a shell loop stops on Ctrl-C.
+    if (ended_by) platform::end_by_signal(ended_by);
+    return 0;
 }

@@ -1,8 +1,10 @@
 // Makes the program's icons from the sample ship: the desktop's icons in
-// two sizes, and the window's icon as a C++ header for the program.
+// the sizes of the hicolor theme, and the window's icon as a C++ header for
+// the program.
 //
 // Usage: make_icons <icon-folder> <header-file>
-//   writes sprite-demo-48.png and sprite-demo-256.png into the folder.
+//   writes sprite-demo-<side>.png into the folder for each side of 16, 32,
+//   48, 64, 128 and 256.
 // Exit status: 0 on success, 1 when a file cannot be written, 2 on misuse.
 
 #include <filesystem>
@@ -16,8 +18,9 @@
 
 namespace {
 
-// The sizes of the desktop's icons; the window's icon is the first.
-constexpr int kIconSides[] = {48, 256};
+// The sizes of the desktop's icons, and the window's.
+constexpr int kIconSides[] = {16, 32, 48, 64, 128, 256};
+constexpr int kWindowIconSide = 48;
 
 }  // namespace
 
@@ -33,7 +36,7 @@ int main(int argc, char** argv) {
         for (const int side : kIconSides)
             assets::write_file_atomically(folder / ("sprite-demo-" + std::to_string(side) + ".png"),
                                           assets::encode_png(assets::icon_from_sprite(ship, side)));
-        const std::string text = assets::icon_header(assets::icon_from_sprite(ship, kIconSides[0]));
+        const std::string text = assets::icon_header(assets::icon_from_sprite(ship, kWindowIconSide));
         assets::write_file_atomically(header, std::vector<std::uint8_t>(text.begin(), text.end()));
     } catch (const std::exception& error) {
         std::cerr << "make_icons: " << error.what() << '\n';

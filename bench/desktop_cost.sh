@@ -15,7 +15,8 @@
 #       every repetition, then the medians and their ratios: processor time
 #       per tick (a tick every 36 ms) of the program, all its threads, and
 #       of the X server; exec to the first complete frame on the screen; and
-#       peak resident memory.
+#       peak resident memory; then how far the repetitions spread (the
+#       lowest and highest of each, and of the two programs' ratio).
 #   bench/desktop_cost.sh memory BUILD_DIR SIZE
 #       peak resident memory with a SIZE x SIZE world (a 24-bit gradient),
 #       from start-up until it has settled; SIZE 16 gives the program's
@@ -173,6 +174,7 @@ compare)
         done | tee -a "$results" | sed "s/^/repetition $r: /"
     done
     "$here/desktop_stats.py" summary "$results"
+    "$here/desktop_stats.py" spread "$results"
     ;;
 memory)
     size=${3:?world size}

@@ -9,6 +9,10 @@
           NAME idle|moving|scrolling WALL_NS PROGRAM_NS XVFB_NS
           NAME memory PEAK_KIB
         Processor times are given per tick, a tick every 36 ms of wall time.
+    bench/desktop_stats.py spread RESULTS
+        how far the repetitions spread: for each figure the lowest and the
+        highest of each program, and of the ratios of the two programs in
+        the same repetition (the i-th of each, as they took turns).
     bench/desktop_stats.py world SIZE FILE
         writes a SIZE x SIZE 24-bit bottom-up bitmap of a gradient to FILE.
 """
@@ -71,6 +75,20 @@ def summary(lines):
     return "\n".join(out) + "\n"
 
 
+def spread(lines):
+    """The lowest and highest figures of both programs and of their ratios
+    repetition by repetition, as a table's text."""
+    found = samples(lines)
+    out = ["", "Lowest to highest of the repetitions:", "",
+           "| | this program | minimal SDL2 program | ratio |", "|---|---|---|---|"]
+    for label, key, unit in ROWS:
+        p, m = found[f"program {key}"], found[f"minimal {key}"]
+        ratios = [a / b for a, b in zip(p, m) if b > 0]
+        ratio = f"{min(ratios):.2f}–{max(ratios):.2f}" if ratios else "—"
+        out.append(f"| {label} | {min(p):.1f}–{max(p):.1f} {unit} | {min(m):.1f}–{max(m):.1f} {unit} | {ratio} |")
+    return "\n".join(out) + "\n"
+
+
 def world(n):
     """A bottom-up 24-bit bitmap of n x n pixels: a gradient from bottom to top."""
     row = (3 * n + 3) // 4 * 4
@@ -86,6 +104,10 @@ def main(argv):
     if len(argv) == 3 and argv[1] == "summary":
         with open(argv[2], encoding="utf-8") as f:
             sys.stdout.write(summary(f))
+        return 0
+    if len(argv) == 3 and argv[1] == "spread":
+        with open(argv[2], encoding="utf-8") as f:
+            sys.stdout.write(spread(f))
         return 0
     if len(argv) == 4 and argv[1] == "world":
         with open(argv[3], "wb") as f:

@@ -26,6 +26,7 @@
 #include "platform/picture/bmp_header.h"
 #include "platform/raster/bitmap.h"
 #include "tests/support/bmp_builder.h"
+#include "tests/support/picture_builder.h"
 
 namespace {
 
@@ -146,6 +147,20 @@ std::vector<std::uint8_t> largest_rle(std::size_t length) {
     return bytes;
 }
 
+// The same small picture as a file of every other kind the loader reads.
+int write_other_kinds(const std::filesystem::path& folder) {
+    const test_support::Rgba colours[] = {{0, 0, 255, 0}, {255, 0, 0, 128}, {0, 200, 0, 255}, {255, 255, 255, 255}};
+    test_support::RgbaImage image{7, 3, {}};
+    for (int i = 0; i < 21; ++i) image.pixels.push_back(colours[i % 4]);
+    const std::pair<const char*, test_support::Bytes (*)(const test_support::RgbaImage&)> kinds[] = {
+        {"png", test_support::png_file}, {"jpg", test_support::jpeg_file}, {"gif", test_support::gif_file},
+        {"ico", test_support::ico_file}, {"cur", test_support::cur_file},  {"webp", test_support::webp_file},
+        {"tif", test_support::tiff_file}, {"qoi", test_support::qoi_file}, {"ppm", test_support::pnm_file},
+        {"pcx", test_support::pcx_file}, {"lbm", test_support::lbm_file}};
+    for (const auto& [extension, encode] : kinds) write_file(folder / (std::string("picture.") + extension), encode(image));
+    return static_cast<int>(std::size(kinds));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -157,6 +172,7 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(folder);
     int written = 0;
     for (const BmpOptions& layout : seed_layouts()) written += write_seed(folder, layout);
+    written += write_other_kinds(folder);
     const std::size_t max_len = std::strtoul(argv[2], nullptr, 10);
     write_file(argv[3], largest_rle(max_len));
     std::printf("%d seeds in %s\n", written, folder.c_str());

@@ -13,9 +13,13 @@
 #                                Linux build the tests compare it with
 set -euo pipefail
 
-run_packages=(g++ cmake make pkg-config libsdl2-dev libsdl2-ttf-dev libx11-dev libpng-dev libfontconfig-dev fonts-arphic-uming)
+# libsdl2-image-2.0-0 decodes the picture kinds beside bitmaps and PNG; the
+# program opens it at run time and needs no headers of it.
+run_packages=(g++ cmake make pkg-config libsdl2-dev libsdl2-ttf-dev libsdl2-image-2.0-0 libx11-dev libxau-dev libpng-dev libfontconfig-dev fonts-arphic-uming)
 # python3-fonttools cuts the page's copy of the caption face down.
 web_packages=(python3 python3-fonttools)
+# libwebp-dev and libjpeg-dev write the tests' WebP and JPEG pictures
+# (libpng-dev, already there, their PNG ones).
 # libxdamage-dev builds the whole-program benchmark's first-frame watcher;
 # clang, its runtime and llvm-14 (llvm-cov, llvm-profdata, llvm-symbolizer)
 # are for the fuzzer and the sanitizer run; python3 runs the layer check;
@@ -24,9 +28,12 @@ web_packages=(python3 python3-fonttools)
 # checked under, and wmctrl asks it for fullscreen. dpkg-dev (dpkg-shlibdeps)
 # and file are what cpack needs to make the Debian package; lintian,
 # desktop-file-utils, appstream and man-db check it. chromium runs the web
-# page's tests.
-test_packages=(libgtest-dev libbenchmark-dev libxdamage-dev xvfb xdotool x11-apps x11-utils clang libclang-rt-14-dev
-  llvm-14 python3 python3-pil imagemagick openbox wmctrl dpkg-dev file lintian desktop-file-utils appstream man-db chromium)
+# page's tests. stress-ng keeps processors busy while bench/endings_soak.sh
+# starves the X server, and gdb shows where a run that never showed its
+# window was.
+test_packages=(libgtest-dev libbenchmark-dev libwebp-dev libjpeg-dev libxdamage-dev xvfb xdotool x11-apps x11-utils clang
+  libclang-rt-14-dev llvm-14 python3 python3-pil imagemagick openbox wmctrl dpkg-dev file lintian desktop-file-utils
+  appstream man-db chromium stress-ng gdb)
 
 # The Windows build cuts the caption face down as the web page does
 # (python3-fonttools); nsis makes the installer; the tests under Wine run on

@@ -5,8 +5,10 @@
 # Tests that need a display start a private Xvfb of their own; the web
 # page's tests run it in headless Chromium (the page is built first, by
 # tools/web.sh). Then the whole suite runs again built with AddressSanitizer
-# and UndefinedBehaviorSanitizer (build-asan), leaks included, and the picture
-# loader is fuzzed for a minute (tools/fuzz.sh). Any finding fails the run.
+# and UndefinedBehaviorSanitizer (build-asan), leaks included; the program is
+# opened and ended under a starved X server, and its X server stopped and
+# continued under it, in both builds; and the picture loader is fuzzed for a
+# minute (tools/fuzz.sh). Any finding fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/install-deps.sh test
@@ -42,6 +44,17 @@ ASAN_OPTIONS=detect_leaks=1:fast_unwind_on_malloc=0 \
 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
 LSAN_OPTIONS=suppressions="$PWD/tools/lsan-suppressions.txt":print_suppressions=0 \
   ctest --test-dir build-asan --output-on-failure -j"$jobs" --timeout 300 | tee "$logs/asan"
+
+# The real program opened and ended a few dozen times in each build, on an
+# X server starved of processor time (bench/endings_soak.sh; by hand with
+# 1000 runs).
+bench/endings_soak.sh 40 build 2
+bench/endings_soak.sh 40 build-asan 2
+# The X server stopped for a second under the program, idle, moving and
+# scrolling, twice each in each build (bench/x_pause_soak.py; by hand with
+# 20 runs of 1, 10 and 60 s).
+bench/x_pause_soak.py --runs 2 --pauses 1 --build build
+bench/x_pause_soak.py --runs 2 --pauses 1 --build build-asan
 
 tools/fuzz.sh 60
 

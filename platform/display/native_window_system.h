@@ -12,14 +12,18 @@ namespace platform {
 // `requested`: whoever runs the program chose the driver.
 void prepare_window_system(bool requested);
 
-// SDL's video could not start: raises the reason, as the window system
-// gives it.
-[[noreturn]] void window_system_failed(bool requested);
+// Starts SDL's video (SDL_Init), with what the window system needs around
+// it; when it cannot start, raises the reason, as the window system gives it.
+void start_video(bool requested);
 
 // Once SDL's video has started: raises when SDL took a driver that shows
 // nobody a window (and then shuts SDL down); otherwise takes over the
 // window system's own ways of ending the program (window_system_failures.h).
 void check_window_system(bool requested);
+
+// From here the program closes its window and SDL its connections: what the
+// window system refuses now ends nothing (a lost connection still does).
+void closing_window_system();
 
 // The density of the screen the window appears on, in dots per inch, where
 // the window system tells it; nothing where it does not.

@@ -21,11 +21,14 @@ void prepare_window_system(bool) {
     SDL_SetHint("SDL_WINDOWS_DPI_AWARENESS", "permonitorv2");
 }
 
-void window_system_failed(bool) {
-    raise(ErrorNumber::DeviceUnavailable, std::string("Cannot open the display: ") + SDL_GetError());
+void start_video(bool) {
+    if (SDL_Init(SDL_INIT_VIDEO) != 0)
+        raise(ErrorNumber::DeviceUnavailable, std::string("Cannot open the display: ") + SDL_GetError());
 }
 
 void check_window_system(bool) {}
+
+void closing_window_system() {}
 
 std::optional<double> native_screen_dpi() {
     // The window is centred on the primary monitor, so its DPI is the

@@ -183,7 +183,7 @@ SdlDisplay::SdlDisplay(std::optional<int> scale) {
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     const bool requested = driver_requested();
     prepare_window_system(requested);
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) window_system_failed(requested);
+    start_video(requested);
     check_window_system(requested);
     follow_ending_signals();
     SDL_DisplayMode mode;
@@ -215,10 +215,16 @@ std::unique_ptr<Display> SdlDisplay::open_another() {
 }
 
 SdlDisplay::~SdlDisplay() {
+    // Another window goes alone; the first one's display closes SDL.
+    if (first_) {
+        if (window_) SDL_DestroyWindow(window_);
+        std::erase(displays(), this);
+        return;
+    }
+    closing_window_system();
     controllers_.stop();
     if (window_) SDL_DestroyWindow(window_);
     std::erase(displays(), this);
-    if (first_) return;
     end_following_signals();
     SDL_Quit();
 }

@@ -28,7 +28,14 @@ FailureReport& report() {
     std::_Exit(1);
 }
 
+// Set while the program closes its own window and SDL its connections. SDL
+// talks to the window over a second connection too (the messages that wake
+// its wait), and an X server short of time may take such a message after the
+// window's destruction from the first: the refusal then ends nothing.
+bool g_closing = false;
+
 int on_x_error(::Display* display, XErrorEvent* e) {
+    if (g_closing) return 0;
     char text[160] = "";
     XGetErrorText(display, e->error_code, text, sizeof text);
     end_with(RuntimeError(ErrorNumber::DeviceUnavailable,
@@ -67,9 +74,12 @@ void on_ending_signal(int sig) {
 void set_failure_report(FailureReport r) { report() = std::move(r); }
 
 void follow_x_failures() {
+    g_closing = false;
     XSetErrorHandler(on_x_error);
     XSetIOErrorHandler(on_x_io_error);
 }
+
+void closing_x_connections() { g_closing = true; }
 
 void follow_ending_signals() {
     struct sigaction ours {};
@@ -95,5 +105,17 @@ void end_following_signals() {
 }
 
 int ending_signal() { return g_ending_signal; }
+
+void end_by_signal(int sig) {
+    std::fflush(nullptr);
+    signal(sig, SIG_DFL);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, sig);
+    sigprocmask(SIG_UNBLOCK, &only, nullptr);
+    ::raise(sig);
+    // A signal whose default action does not end the process.
+    std::_Exit(128 + sig);
+}
 
 }  // namespace platform

@@ -20,8 +20,13 @@ void set_failure_report(FailureReport report);
 // lines or name no program: a request the X server refuses, and a broken
 // connection (the server gone, or the program's connection killed by
 // another client), each end the program through the failure report.
-// Called once the X connection is open.
+// Called before SDL opens its X connections, so that SDL keeps these handlers
+// as the ones it gives back when it closes them, and again once they are
+// open, to take over from SDL's own.
 void follow_x_failures();
+// From here the program closes its window and connections itself: a request
+// the X server refuses no longer ends it (a lost connection still does).
+void closing_x_connections();
 
 // SIGTERM, SIGINT and SIGHUP end the program the way closing its window does
 // (through SDL's quit event): SIGHUP is passed on as SIGTERM. Called after
@@ -31,5 +36,9 @@ void follow_ending_signals();
 void end_following_signals();
 // The signal that asked the program to end, or 0 when none came.
 int ending_signal();
+// Ends the process by `sig` with the signal's default action, as if the
+// program had never caught it, so that a parent (a shell loop) sees the
+// program ended by that signal. Called once the window and SDL are gone.
+[[noreturn]] void end_by_signal(int sig);
 
 }  // namespace platform

@@ -41,4 +41,13 @@ void end_following_signals() { SetConsoleCtrlHandler(on_console_event, FALSE); }
 
 int ending_signal() { return static_cast<int>(g_ending_signal); }
 
+// What the console's own handler does with Ctrl-C, Ctrl-Break or a closed
+// console when no program handles it: the process ends with
+// STATUS_CONTROL_C_EXIT, which a batch file or a parent reads as ended by
+// Ctrl-C.
+void end_by_signal(int) {
+    std::fflush(nullptr);
+    ExitProcess(STATUS_CONTROL_C_EXIT);
+}
+
 }  // namespace platform

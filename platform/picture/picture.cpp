@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "platform/picture/picture_file.h"
+#include "platform/picture/picture_formats.h"
 
 namespace platform {
 
@@ -11,7 +11,7 @@ Picture LoadPicture() { return Picture(); }
 
 Picture LoadPicture(const std::string& file) { return LoadPictureFile(host_path(file)); }
 
-Picture LoadPictureFile(const std::string& path) { return Picture(read_bitmap_file(path)); }
+Picture LoadPictureFile(const std::string& path) { return Picture(read_picture_file(path)); }
 
 std::string host_path(const std::string& file) {
     // Windows takes either separator and writes its own; elsewhere a

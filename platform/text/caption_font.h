@@ -35,8 +35,10 @@ class FaceSource;
 // request; use them from one thread.
 class FontLibrary {
 public:
-    // The folders searched for the face, and the family it is known by.
-    static constexpr const char* kFontFolder = "/usr/share/fonts";
+    // The folder searched for the face (fonts-arphic-uming's own, so that
+    // fontconfig reads no other font's cache at start-up), and the family
+    // it is known by.
+    static constexpr const char* kFontFolder = "/usr/share/fonts/truetype/arphic";
     static constexpr const char* kFaceFamily = "AR PL UMing TW";
     // Where the web page puts its copy of the face.
     static constexpr const char* kPageFaceFile = "/fonts/caption-face.ttf";

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
+
 #include "tests/app/app_harness.h"
 
 namespace {
@@ -209,6 +212,80 @@ TEST(Arrows, AMovingTickRepaintsOnlyTheBox) {
     const auto view = p.form->picGameWindow.client_rect();
     const platform::Color at = p.display.screen().pixel(view.x + 100, view.y + 20);
     EXPECT_EQ(test_support::world_pixel_of(at).x, 337 + 100) << "the world elsewhere is untouched";
+}
+
+// Worlds of 1 x 1 to 5 x 5 pixels, scrolled every tick in changing
+// directions: after each scroll both offsets lie within 0 to the map's size
+// and differ from the ones before by the step, up to whole map sizes (a tiny
+// world repeats itself, so the view is the same). From 4 pixels up the wrap
+// adds or takes the map size once, exactly as for any larger world.
+TEST(Arrows, TinyWorldsKeepTheirOffsetsInRangeThroughManyTicks) {
+    std::uint32_t seed = 20;
+    const auto next_random = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+    // The wrap as described: the map size added or taken at most once.
+    const auto described = [](float before, int step, float map) {
+        float offset = before + 4.0f * step;
+        if (offset < 0) offset = map + offset;
+        if (offset > map) offset = offset - map;
+        return offset;
+    };
+    for (int w = 1; w <= 5; ++w) {
+        for (int h = 1; h <= 5; ++h) {
+            for (const float start : {0.0f, 0.5f, 1.0f}) {
+                SCOPED_TRACE(testing::Message() << "world " << w << " x " << h << ", start " << start);
+                Program p(w, h);
+                const float map_w = p.s().MapWidth, map_h = p.s().MapHeight;
+                p.set().OffsetX = start * map_w;
+                p.set().OffsetY = start * map_h;
+                for (int tick = 0; tick < 2000; ++tick) {
+                    if (tick % 7 == 0) {
+                        const std::int16_t steps[] = {-1, 1};
+                        p.set().StepX = steps[next_random() >> 31];
+                        p.set().StepY = steps[next_random() >> 31];
+                    }
+                    // At the edge the step goes: every tick scrolls both axes.
+                    p.set().BoxX = p.s().StepX < 0 ? 3 : 307;
+                    p.set().BoxY = p.s().StepY < 0 ? 2 : 138;
+                    const float before_x = p.s().OffsetX, before_y = p.s().OffsetY;
+                    p.form->timeMover_Timer();
+                    const float x = p.s().OffsetX, y = p.s().OffsetY;
+                    ASSERT_GE(x, 0) << "tick " << tick;
+                    ASSERT_LE(x, map_w) << "tick " << tick;
+                    ASSERT_GE(y, 0) << "tick " << tick;
+                    ASSERT_LE(y, map_h) << "tick " << tick;
+                    const double moved_x = double(x) - before_x - 4.0 * p.s().StepX;
+                    const double moved_y = double(y) - before_y - 4.0 * p.s().StepY;
+                    ASSERT_EQ(std::remainder(moved_x, map_w), 0) << "tick " << tick;
+                    ASSERT_EQ(std::remainder(moved_y, map_h), 0) << "tick " << tick;
+                    if (w >= 4) {
+                        ASSERT_EQ(x, described(before_x, p.s().StepX, map_w)) << "tick " << tick;
+                    }
+                    if (h >= 4) {
+                        ASSERT_EQ(y, described(before_y, p.s().StepY, map_h)) << "tick " << tick;
+                    }
+                }
+            }
+        }
+    }
+}
+
+// A world under 4 pixels starts with offsets below 0 (the view shows its
+// middle); the first scroll on an axis brings that axis into range.
+TEST(Arrows, ATinyWorldsFirstScrollBringsItsStartOffsetIntoRange) {
+    for (int size = 1; size <= 3; ++size) {
+        Program p(size, size);
+        ASSERT_LT(p.s().OffsetX, 0) << "start-up centres the view on the world";
+        for (const int arrow : {kLeft, kRight, kUp, kDown}) {
+            Program q(size, size);
+            q.set().BoxX = arrow == kLeft ? 3 : 307;
+            q.set().BoxY = arrow == kUp ? 2 : 138;
+            q.hold(arrow, 1);
+            const bool across = arrow == kLeft || arrow == kRight;
+            const float offset = across ? q.s().OffsetX : q.s().OffsetY;
+            EXPECT_GE(offset, 0) << "world " << size << ", arrow " << arrow;
+            EXPECT_LE(offset, float(size)) << "world " << size << ", arrow " << arrow;
+        }
+    }
 }
 
 }  // namespace

@@ -90,6 +90,57 @@ TEST(Icons, TheSmallIconIsTheShipAtOneAndAHalfWithoutAnyKeyBlue) {
     EXPECT_EQ(icon.at(47, 47).a, 0);
 }
 
+// The other sizes of the hicolor theme: a whole multiple of the 32-pixel
+// ship copies each of its pixels into a block; 16 pixels average each 2 x 2
+// block of the ship by opacity, so a block of four opaque pixels is their
+// mean, a block of four key pixels transparent, and no key blue shows.
+struct IconSize {
+    int side;
+};
+
+class EveryIconSize : public testing::TestWithParam<IconSize> {};
+
+TEST_P(EveryIconSize, IsTheShipScaledToItsSide) {
+    const int side = GetParam().side;
+    const Picture ship = load_picture("ship01.bmp");
+    ASSERT_EQ(ship.width, 32);
+    const Icon icon = read_png("sprite-demo-" + std::to_string(side) + ".png");
+    ASSERT_EQ(icon.width, side);
+    ASSERT_EQ(icon.height, side);
+    if (side >= 32) {
+        const int block = side / 32;
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x)
+                ASSERT_EQ(icon.at(x, y), as_icon(ship.at(x / block, y / block))) << "at " << x << ", " << y;
+        return;
+    }
+    int opaque_blocks = 0;
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            int r = 0, g = 0, b = 0, opaque = 0;
+            for (int dy = 0; dy < 2; ++dy)
+                for (int dx = 0; dx < 2; ++dx) {
+                    const Rgb c = ship.at(2 * x + dx, 2 * y + dy);
+                    if (c == kKey) continue;
+                    r += c.r, g += c.g, b += c.b, ++opaque;
+                }
+            const Rgba got = icon.at(x, y);
+            if (opaque == 0) {
+                EXPECT_EQ(got.a, 0) << "at " << x << ", " << y;
+                continue;
+            }
+            EXPECT_EQ(got.a, (opaque * 255 + 2) / 4) << "at " << x << ", " << y;
+            if (opaque == 4) {
+                ++opaque_blocks;
+                EXPECT_EQ(got, (Rgba{(r + 2) / 4, (g + 2) / 4, (b + 2) / 4, 255})) << "at " << x << ", " << y;
+            }
+        }
+    EXPECT_GT(opaque_blocks, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Icons, EveryIconSize, testing::Values(IconSize{16}, IconSize{32}, IconSize{64}, IconSize{128}),
+                         [](const testing::TestParamInfo<IconSize>& info) { return std::to_string(info.param.side); });
+
 // The header the program compiles its window icon from holds the small icon.
 TEST(Icons, TheWindowIconHeaderHoldsTheSmallIcon) {
     const std::vector<std::uint8_t> bytes = read_bytes(kBuildDir / "generated" / "app" / "window_icon.h");
@@ -118,7 +169,8 @@ TEST(Icons, TheMakerWritesTheSameBytesEveryRun) {
     const std::string command =
         (kBuildDir / "assets" / "make_icons").string() + " " + out.string() + " " + (out / "window_icon.h").string();
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
-    for (const char* name : {"sprite-demo-48.png", "sprite-demo-256.png"})
+    for (const char* name : {"sprite-demo-16.png", "sprite-demo-32.png", "sprite-demo-48.png", "sprite-demo-64.png",
+                             "sprite-demo-128.png", "sprite-demo-256.png"})
         EXPECT_TRUE(read_bytes(out / name) == read_bytes(kBuildDir / "assets" / "icons" / name)) << name;
     EXPECT_TRUE(read_bytes(out / "window_icon.h") == read_bytes(kBuildDir / "generated" / "app" / "window_icon.h"));
 }

@@ -29,9 +29,11 @@ using test_support::ProgramResult;
 // Longer than an ending ever needs, even under the sanitizers.
 constexpr auto kLimit = 10s;
 
-void expect_one_line(const ProgramResult& r, int exit_code, const std::string& start) {
+// An ending with its status: an exit code, or (exit_code -1) the signal
+// that ended the process.
+void expect_one_line(const ProgramResult& r, int exit_code, const std::string& start, int signal = 0) {
     ASSERT_FALSE(r.timed_out) << "still running after " << kLimit.count() << " s; stderr: " << r.err;
-    EXPECT_EQ(r.signal, 0) << "ended by signal " << r.signal << "; stderr: " << r.err;
+    EXPECT_EQ(r.signal, signal) << "ended by signal " << r.signal << "; stderr: " << r.err;
     EXPECT_EQ(r.exit_code, exit_code) << r.err;
     EXPECT_TRUE(r.err.starts_with(start)) << "expected a line starting \"" << start << "\", got: " << r.err;
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << "not exactly one line: " << r.err;
@@ -42,18 +44,20 @@ void expect_one_line(const ProgramResult& r, int exit_code, const std::string& s
 struct Ending {
     const char* name;
     void (*end)(RunningProgram& p);
-    int exit_code;
+    int exit_code;  // -1: ended by `signal`
     const char* line;  // how the line starts
+    int signal = 0;
 };
 
 void PrintTo(const Ending& e, std::ostream* out) { *out << e.name; }
 
 const Ending kEndings[] = {
-    {"Sighup", [](RunningProgram& p) { kill(p.process().pid(), SIGHUP); }, 0, "sprite-demo: ended by SIGHUP (Hangup)\n"},
-    {"Sigterm", [](RunningProgram& p) { kill(p.process().pid(), SIGTERM); }, 0,
-     "sprite-demo: ended by SIGTERM (Terminated)\n"},
-    {"Sigint", [](RunningProgram& p) { kill(p.process().pid(), SIGINT); }, 0,
-     "sprite-demo: ended by SIGINT (Interrupt)\n"},
+    {"Sighup", [](RunningProgram& p) { kill(p.process().pid(), SIGHUP); }, -1,
+     "sprite-demo: ended by SIGHUP (Hangup)\n", SIGHUP},
+    {"Sigterm", [](RunningProgram& p) { kill(p.process().pid(), SIGTERM); }, -1,
+     "sprite-demo: ended by SIGTERM (Terminated)\n", SIGTERM},
+    {"Sigint", [](RunningProgram& p) { kill(p.process().pid(), SIGINT); }, -1,
+     "sprite-demo: ended by SIGINT (Interrupt)\n", SIGINT},
     {"WindowDestroyedByAnotherProgram",
      [](RunningProgram& p) { test_support::run_checked({"xdotool", "windowclose", std::to_string(p.window())}); }, 1,
      "sprite-demo: error 68: Lost the window: "},
@@ -73,11 +77,30 @@ TEST_P(ProgramEnding, SaysSoInOneLineOfItsOwn) {
     RunningProgram p(folder);
     ASSERT_TRUE(p.has_window()) << p.process().err();
     GetParam().end(p);
-    expect_one_line(p.process().wait(kLimit), GetParam().exit_code, GetParam().line);
+    expect_one_line(p.process().wait(kLimit), GetParam().exit_code, GetParam().line, GetParam().signal);
 }
 
 INSTANTIATE_TEST_SUITE_P(Endings, ProgramEnding, testing::ValuesIn(kEndings),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Ctrl-C in a shell loop: the terminal sends SIGINT to the whole foreground
+// group, the shell's and the program's. The program ends by that signal, so
+// the shell stops the loop instead of starting the next run.
+class ShellLoop : public test_support::XvfbTest {};
+
+TEST_F(ShellLoop, CtrlCStopsIt) {
+    ProgramFolder folder;
+    folder.use_sample_bitmaps();
+    test_support::Program loop({"bash", "-c", "for run in 1 2; do \"$0\"; echo \"after run $run\"; done",
+                                folder.program()},
+                               {{"LC_ALL", "C.UTF-8"}});
+    ASSERT_TRUE(test_support::wait_for_window(kTitle, kLimit).has_value()) << loop.err();
+    kill(-loop.pid(), SIGINT);
+    const ProgramResult r = loop.wait(kLimit);
+    EXPECT_EQ(r.signal, SIGINT) << "the loop went on; stdout: " << r.out << "stderr: " << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "sprite-demo: ended by SIGINT (Interrupt)\n");
+}
 
 // The X server goes away under the program: a server of this test's own.
 class ServerEnding : public test_support::XvfbTest {};
@@ -168,7 +191,7 @@ TEST_F(Input, ATinyWorldMovesStopsAtOnceAndEndsWhenTold) {
     press_right_arrow(p);
     ASSERT_TRUE(eventually([&] { return differences(arrow_now(p), raised) > 0; }));
     kill(p.process().pid(), SIGTERM);
-    expect_one_line(p.process().wait(kLimit), 0, "sprite-demo: ended by SIGTERM (Terminated)\n");
+    expect_one_line(p.process().wait(kLimit), -1, "sprite-demo: ended by SIGTERM (Terminated)\n", SIGTERM);
     test_support::mouse_up(1);
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/install/manifest_kept.h"
 #include "tests/support/desktop.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/xvfb.h"
@@ -41,6 +42,7 @@ class Installed : public test_support::XvfbTest {
 protected:
     static void SetUpTestSuite() {
         XvfbTest::SetUpTestSuite();
+        const test_support::ManifestKept kept;
         destdir = new test_support::TempFolder;
         install_result = new ProgramResult(test_support::run_program(
             {SPRITE_DEMO_CMAKE, "--install", kBuildDir, "--prefix", "/usr"}, {{"DESTDIR", destdir->path()}}, 120s));
@@ -67,9 +69,13 @@ TEST_F(Installed, PutsTheProgramWithItsBitmapsInAFolderOfItsOwnLinkedFromBin) {
     for (const char* name : {"sprite-demo", "world.bmp", "ship01.bmp"})
         EXPECT_TRUE(fs::is_regular_file(usr() / "libexec" / "sprite-demo" / name)) << name;
     for (const std::string& name : {"share/applications/" + kAppId + ".desktop", "share/metainfo/" + kAppId + ".metainfo.xml",
+                                   std::string("share/icons/hicolor/16x16/apps/sprite-demo.png"),
+                                   std::string("share/icons/hicolor/32x32/apps/sprite-demo.png"),
                                    std::string("share/icons/hicolor/48x48/apps/sprite-demo.png"),
+                                   std::string("share/icons/hicolor/64x64/apps/sprite-demo.png"),
+                                   std::string("share/icons/hicolor/128x128/apps/sprite-demo.png"),
                                    std::string("share/icons/hicolor/256x256/apps/sprite-demo.png"),
-                                   std::string("share/man/man6/sprite-demo.6.gz"), std::string("share/doc/sprite-demo/README.md"),
+                                   std::string("share/man/man6/sprite-demo.6.gz"), std::string("share/doc/sprite-demo/README.md.gz"),
                                    std::string("share/doc/sprite-demo/copyright"), std::string("share/doc/sprite-demo/changelog.gz")})
         EXPECT_TRUE(fs::is_regular_file(usr() / name)) << name << " is not installed";
     EXPECT_NE(text_of(usr() / "share/doc/sprite-demo/copyright").find("License: MIT"), std::string::npos);
@@ -116,8 +122,51 @@ TEST_F(Installed, TheManualPageFormatsWithoutWarnings) {
         {"man", "--warnings", "-l", (usr() / "share/man/man6/sprite-demo.6.gz").string()}, {{"MANWIDTH", "80"}});
     EXPECT_EQ(r.exit_code, 0) << described(r);
     EXPECT_EQ(r.err, "") << "man or groff warned";
-    for (const char* part : {"--world", "--sprite", "--scale", "Escape", "world.bmp"})
+    for (const char* part : {"--world", "--sprite", "--scale", "Escape", "world.bmp", "EXAMPLES",
+                             "sprite-demo --world ~/Pictures/map.png --scale 2"})
         EXPECT_NE(r.out.find(part), std::string::npos) << "the manual page does not mention " << part;
+}
+
+// The ~/.local of README: installed there without DESTDIR, the command runs
+// from bin/, and the uninstall target takes away every file and the
+// program's own folders, leaving only the shared folders the install made.
+TEST(Uninstall, RemovesWhatTheInstallPutIntoAHomePrefix) {
+    const test_support::ManifestKept kept;
+    const test_support::TempFolder home;
+    const fs::path prefix = fs::path(home.path()) / ".local";
+    const ProgramResult install =
+        test_support::run_program({SPRITE_DEMO_CMAKE, "--install", kBuildDir, "--prefix", prefix.string()}, {}, 120s);
+    ASSERT_EQ(install.exit_code, 0) << described(install);
+    const ProgramResult version = test_support::run_program({(prefix / "bin" / "sprite-demo").string(), "--version"});
+    EXPECT_EQ(version.exit_code, 0) << described(version);
+    ASSERT_TRUE(fs::is_regular_file(prefix / "libexec/sprite-demo/world.bmp"));
+
+    const ProgramResult uninstall =
+        test_support::run_program({SPRITE_DEMO_CMAKE, "--build", kBuildDir, "--target", "uninstall"}, {}, 120s);
+    ASSERT_EQ(uninstall.exit_code, 0) << described(uninstall);
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(prefix)) {
+        EXPECT_TRUE(entry.is_directory() && !entry.is_symlink()) << entry.path() << " is left";
+        EXPECT_NE(entry.path().filename(), "sprite-demo") << entry.path() << " is left";
+    }
+    EXPECT_TRUE(fs::is_directory(prefix / "bin")) << "a shared folder is taken away";
+}
+
+// The package's staging writes the manifest too, naming the package's files
+// under /usr; the uninstall target then refuses, and removes nothing.
+TEST(Uninstall, RefusesAfterCpackMadeThePackage) {
+    const test_support::ManifestKept kept;
+    const test_support::TempFolder folder;
+    const ProgramResult cpack = test_support::run_program(
+        {SPRITE_DEMO_CPACK, "-G", "DEB", "-B", folder.path(), "--config", kBuildDir + "/CPackConfig.cmake"}, {}, 300s);
+    ASSERT_EQ(cpack.exit_code, 0) << described(cpack);
+    ASSERT_NE(text_of(fs::path(kBuildDir) / "install_manifest.txt").find("/usr/libexec/sprite-demo/sprite-demo"),
+              std::string::npos);
+    const ProgramResult uninstall =
+        test_support::run_program({SPRITE_DEMO_CMAKE, "--build", kBuildDir, "--target", "uninstall"}, {}, 120s);
+    EXPECT_NE(uninstall.exit_code, 0) << described(uninstall);
+    EXPECT_NE((uninstall.out + uninstall.err).find("the last install of this build was cpack's"), std::string::npos)
+        << described(uninstall);
+    EXPECT_EQ(uninstall.out.find("Removing"), std::string::npos) << uninstall.out;
 }
 
 }  // namespace

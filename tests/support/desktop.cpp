@@ -86,6 +86,9 @@ std::vector<char*> pointers_to(std::vector<std::string>& strings) {
     if (null_fd >= 0) dup2(null_fd, 0);
     dup2(out_fd, 1);
     dup2(err_fd, 2);
+    // Nothing else of the test's (the test runner's pipes among it) reaches
+    // the program: it starts with the files a shell would give it.
+    close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
     if (inherited_fd > 2) fcntl(inherited_fd, F_SETFD, 0);
     sigset_t none;
     sigemptyset(&none);

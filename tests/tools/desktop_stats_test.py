@@ -60,18 +60,49 @@ Medians of 3 repetitions:
 """
 
 
+# Lowest and highest: the ratios pair the first repetition of each program,
+# then the second; the program's third has no partner.
+WANT_SPREAD = """
+Lowest to highest of the repetitions:
+
+| | this program | minimal SDL2 program | ratio |
+|---|---|---|---|
+| CPU per tick, moving: the program | 5.0–15.0 µs | 5.0–15.0 µs | 1.00–2.00 |
+| CPU per tick, moving: the X server | 10.0–30.0 µs | 5.0–15.0 µs | 2.00–4.00 |
+| CPU per tick, scrolling: the program | 50.0–150.0 µs | 50.0–100.0 µs | 1.50–2.00 |
+| CPU per tick, scrolling: the X server | 100.0–300.0 µs | 50.0–150.0 µs | 2.00–4.00 |
+| CPU per 36 ms, idle: the program | 1.0–3.0 µs | 0.5–1.5 µs | 2.00–4.00 |
+| CPU per 36 ms, idle: the X server | 1.0–1.0 µs | 0.0–0.0 µs | — |
+| exec to the window mapped | 40.0–44.0 ms | 20.0–30.0 ms | 1.47–2.00 |
+| exec to the first complete frame | 60.0–90.0 ms | 30.0–40.0 ms | 2.00–2.25 |
+| peak resident memory | 1.0–3.0 MiB | 1.0–2.0 MiB | 1.50–2.00 |
+"""
+
+
 def run(*args):
     return subprocess.run([sys.executable, str(SCRIPT), *args], capture_output=True, text=True)
 
 
+def run_on_results(command):
+    """The script's `command` run on RESULTS."""
+    with tempfile.TemporaryDirectory() as folder:
+        results = pathlib.Path(folder) / "results"
+        results.write_text(RESULTS)
+        return run(command, str(results))
+
+
 class SummaryTest(unittest.TestCase):
     def test_medians_per_tick_and_ratios(self):
-        with tempfile.TemporaryDirectory() as folder:
-            results = pathlib.Path(folder) / "results"
-            results.write_text(RESULTS)
-            result = run("summary", str(results))
+        result = run_on_results("summary")
         self.assertEqual(result.returncode, 0, result.stderr)
         self.assertEqual(result.stdout, WANT)
+
+
+class SpreadTest(unittest.TestCase):
+    def test_lowest_and_highest_and_the_ratios_repetition_by_repetition(self):
+        result = run_on_results("spread")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(result.stdout, WANT_SPREAD)
 
 
 class WorldTest(unittest.TestCase):
