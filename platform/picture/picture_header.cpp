@@ -228,20 +228,32 @@ Found qoi_sizes(Reader r) {
 }
 
 // "P6\n# a comment\n 640 480\n255\n": two decimal numbers after the magic,
-// between white space and comments.
+// read as the decoder reads them, so that the size weighed is the size it
+// allocates: white space and comments ('#' to the end of the line, '\r' or
+// '\n') before a number are skipped, and the one byte that ends a number is
+// taken with it, so a '#' right after a number ends the number without
+// starting a comment.
 Found pnm_sizes(Reader r) {
     std::size_t at = 2;
     std::array<std::int64_t, 2> numbers{};
     for (std::int64_t& n : numbers) {
-        while (r.has(at, 1) && (std::isspace(r.b[at]) || r.b[at] == '#')) {
-            if (r.b[at] == '#')
-                while (r.has(at, 1) && r.b[at] != '\n') ++at;
-            else
-                ++at;
-        }
-        if (!r.has(at, 1) || !std::isdigit(r.b[at])) return fault("its portable bitmap header does not give its size");
-        for (; r.has(at, 1) && std::isdigit(r.b[at]); ++at) {
-            n = n * 10 + (r.b[at] - '0');
+        std::uint8_t c = 0;
+        do {
+            if (!r.has(at, 1)) return fault("its portable bitmap header does not give its size");
+            c = r.b[at++];
+            if (c == '#') {
+                do {
+                    if (!r.has(at, 1)) return fault("its portable bitmap header does not give its size");
+                    c = r.b[at++];
+                } while (c != '\r' && c != '\n');
+            }
+        } while (std::isspace(c));
+        if (!std::isdigit(c)) return fault("its portable bitmap header does not give its size");
+        n = c - '0';
+        while (r.has(at, 1)) {
+            c = r.b[at++];
+            if (!std::isdigit(c)) break;
+            n = n * 10 + (c - '0');
             if (n > INT32_MAX) return fault("its portable bitmap header claims a size beyond 2^31 pixels");
         }
     }

@@ -192,6 +192,14 @@ INSTANTIATE_TEST_SUITE_P(
         BadHeader{"PcxRowsOfNegativeLength",
                   [] { Bytes b = test_support::pcx_file(small_image()); put_le16(b, 66, 0xEA00); return b; },
                   "its PCX rows are -5632 bytes long, which does not fit its width of 7 pixels"},
+        // The decoder ends a number at the byte after it and takes that byte
+        // too, so this '#' starts no comment and the height is 111212.
+        BadHeader{"PnmHashRightAfterTheWidth",
+                  [] {
+                      const std::string t = "P1171#111212\n1+1;VP11111";
+                      return Bytes(t.begin(), t.end());
+                  },
+                  "it claims 171 x 111212 pixels; this program reads pictures of at most 16384 x 16384"},
         // An uncompressed TGA begins as a cursor would; it is not taken for one.
         BadHeader{"Tga", [] { Bytes b(18 + 4, 0); b[2] = 2, b[12] = 1, b[14] = 1, b[16] = 32; return b; },
                   platform::picture_header::unknown_kind_fault()},
