@@ -16,9 +16,9 @@ CHECK = SOURCE / "tools" / "check-layers.py"
 
 
 def load_check():
-    spec = importlib.util.spec_from_file_location("check_layers", CHECK)
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
+    module_spec = importlib.util.spec_from_file_location("check_layers", CHECK)
+    module = importlib.util.module_from_spec(module_spec)
+    module_spec.loader.exec_module(module)
     return module
 
 # A file, the include it holds and words the refusal must contain.
