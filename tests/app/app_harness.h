@@ -53,6 +53,13 @@ struct HeadlessProgram {
         display.release(p.x, p.y, button);
         pump();
     }
+    // A key pressed and let go, each handled before the next.
+    void key(int k) {
+        display.key_down(k);
+        pump();
+        display.key_up(k);
+        pump();
+    }
 
     TempFolder folder;
     platform::HeadlessDisplay display;

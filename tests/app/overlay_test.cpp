@@ -29,12 +29,6 @@ struct Program : HeadlessProgram {
         display.lend_screen(lend);
         start();
     }
-    void key(int k) {
-        display.key_down(k);
-        pump();
-        display.key_up(k);
-        pump();
-    }
     // A pixel of the view as the screen shows it.
     Color view(int x, int y) const {
         const platform::Rect v = form->picGameWindow.client_rect();

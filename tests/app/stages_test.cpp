@@ -30,12 +30,6 @@ struct Program : HeadlessProgram {
         world = coordinate_world(1024, 768);
         start();
     }
-    void key(int k) {
-        display.key_down(k);
-        pump();
-        display.key_up(k);
-        pump();
-    }
     const frmStages& stages() const { return *form->study().stages(); }
     platform::HeadlessDisplay& stages_display() const { return *display.others().at(0); }
 

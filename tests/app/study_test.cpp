@@ -21,12 +21,6 @@ const std::string kCaption = "遊戲貼圖範例";
 struct Program : HeadlessProgram {
     Program() : HeadlessProgram(coordinate_world(1024, 768), test_sprite(32, 32)) { start(); }
     const SceneState& s() const { return form->state(); }
-    void key(int k) {
-        display.key_down(k);
-        pump();
-        display.key_up(k);
-        pump();
-    }
     void key_down(int k) {
         display.key_down(k);
         pump();
