@@ -75,6 +75,11 @@ void set_failure_report(FailureReport r) { report() = std::move(r); }
 
 void follow_x_failures() {
     g_closing = false;
+    // A write to a connection that the other end has closed (a server gone,
+    // or a socket that is no X server and hangs up) would otherwise end the
+    // program by SIGPIPE, silently; ignored, the write fails and Xlib says
+    // so, to the handlers here or as a connection it could not open.
+    signal(SIGPIPE, SIG_IGN);
     XSetErrorHandler(on_x_error);
     XSetIOErrorHandler(on_x_io_error);
 }
