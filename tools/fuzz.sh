@@ -79,10 +79,11 @@ fi
 
 # Which lines and branches of platform/picture/ the corpora reach, both
 # targets together (the other kinds' picture_header.cpp, picture_formats.cpp,
-# image_library_sdl.cpp and png_reader.cpp among them). Out of their reach:
-# the file length limit (over a gigabyte), SDL failing to take the bytes or
-# to convert what it decoded, and the file system's own failures (a file
-# that cannot be opened, read or mapped), which the unit tests cover. For the
+# image_library_sdl.cpp, image_loader_dlopen.cpp and png_reader.cpp among
+# them). Out of their reach: the file length limit (over a gigabyte), SDL
+# failing to take the bytes or to convert what it decoded, and the file
+# system's own failures (a file that cannot be opened, read or mapped),
+# which the unit tests cover. For the
 # branches line by line:
 #   llvm-cov-14 show build-fuzz/bitmap_file_coverage -object build-fuzz/bitmap_loader_coverage
 #   -instr-profile=build-fuzz/coverage/run.profdata -show-branches=count platform/picture/*.cpp

@@ -1,8 +1,9 @@
 #pragma once
 
-// The platform's decoder of the picture kinds beside bitmap files, one
-// source file for each platform: SDL2_image on the desktop, none yet in the
-// browser. Private to platform/picture.
+// The platform's decoder of the picture kinds beside bitmap files: on the
+// desktop, PNG through libpng and the others through SDL2_image, whose
+// loaders are reached one way on each system; none yet in the browser.
+// Private to platform/picture.
 
 #include <cstdint>
 #include <span>
@@ -11,14 +12,13 @@
 #include "platform/picture/picture_header.h"
 #include "platform/raster/bitmap.h"
 
+struct SDL_RWops;
+struct SDL_Surface;
+
 namespace platform {
 
 // Decodes `bytes`, whose header passed picture_header::check_header as
 // `header`, into a bitmap of one of the header's sizes, alpha ignored.
-// Decodes the PNG file `bytes`, whose header claimed `size`, through libpng,
-// alpha ignored; raises as decode_with_image_library does.
-Bitmap decode_png(std::span<const std::uint8_t> bytes, const picture_header::Size& size, const std::string& name);
-
 // Raises RuntimeError(InvalidPicture) naming `name` when the decoder fails
 // or gives another size; std::bad_alloc when memory runs out.
 Bitmap decode_with_image_library(std::span<const std::uint8_t> bytes, const picture_header::Header& header,
@@ -27,6 +27,17 @@ Bitmap decode_with_image_library(std::span<const std::uint8_t> bytes, const pict
 // Decodes the PNG file `bytes`, whose header claimed `size`, through libpng,
 // alpha ignored; raises as decode_with_image_library does.
 Bitmap decode_png(std::span<const std::uint8_t> bytes, const picture_header::Size& size, const std::string& name);
+
+// SDL2_image's loader of one kind, never its guess at the kind, so that the
+// decoder is the one whose header was checked.
+using ImageLoader = SDL_Surface* (*)(SDL_RWops*);
+
+// The loader of `kind`, one source file for each way of reaching SDL2_image:
+// opened at run time on Linux (image_loader_dlopen.cpp), linked into the
+// program on Windows (image_loader_linked.cpp). Null for the kinds that
+// SDL2_image does not decode here (bitmap files and PNG); raises
+// RuntimeError(InvalidPicture) naming `name` when the library cannot be had.
+ImageLoader image_loader(picture_header::Kind kind, const std::string& name);
 
 // Raises RuntimeError(InvalidPicture): "Cannot load picture "<name>": <fault>".
 [[noreturn]] void refuse_picture(const std::string& name, const std::string& fault);
