@@ -1,5 +1,7 @@
 // The browser build has no decoder of the picture kinds beside bitmap
-// files yet: their header is checked as on the desktop, and then refused.
+// files: the page gives its user no way to hand it a picture of their own,
+// and its download has no room for SDL2_image. Their header is checked as
+// on the desktop, and then refused.
 
 #include "platform/picture/image_library.h"
 

@@ -3,12 +3,16 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/raster/bitmap.h"
+
 // Builds the bytes of picture files of the kinds beside bitmap files from
 // small images, so that tests and fuzzing seeds need no sample files. The
 // lossless kinds hold every pixel exactly, alpha included where the kind has
 // one; the encoders are written here (GIF, ICO, CUR, TIFF, QOI, PNM, PCX,
 // IFF PBM) or are the libraries' own (PNG through libpng, WebP through
-// libwebp, JPEG, lossy, through libjpeg).
+// libwebp, JPEG, lossy, through libjpeg on Linux, picture_builder_libjpeg.cpp;
+// on Windows, where the picture tests alone write JPEG files, through
+// SDL2_image's writer, tests/platform/picture/sdl_image_jpeg_file.cpp).
 namespace test_support {
 
 struct Rgba {
