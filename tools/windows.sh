@@ -61,4 +61,4 @@ ls build-windows/sprite-demo-*-windows-x64.zip build-windows/sprite-demo-*-windo
 cmake -S . -B build-windows/linux -DCMAKE_BUILD_TYPE=Release -DSPRITE_DEMO_BENCH=OFF \
   -DSPRITE_DEMO_WINDOWS_BUILD="$PWD/build-windows" >/dev/null
 cmake --build build-windows/linux -j"$jobs" --target sprite-demo sample_bitmaps windows_tests
-ctest --test-dir build-windows/linux --output-on-failure -R '^WineProgram' --timeout 300
+ctest --test-dir build-windows/linux --output-on-failure -R '^(WineProgram|WindowsProgram)\.|^Pictures/WinePictures\.' --timeout 300

@@ -19,22 +19,8 @@ using namespace std::chrono_literals;
 using test_support::Bytes;
 using test_support::eventually;
 using test_support::RgbaImage;
+using test_support::rgba_image_of;
 using test_support::screenshot;
-
-// A bitmap as an image with alpha: its key colour, when `key_transparent`,
-// fully transparent, as a PNG's would be.
-RgbaImage image_of(const platform::Bitmap& b, bool key_transparent) {
-    RgbaImage image{b.width(), b.height(), {}};
-    for (int y = 0; y < b.height(); ++y)
-        for (int x = 0; x < b.width(); ++x) {
-            const platform::Color c = b.pixel(x, y);
-            const auto alpha = static_cast<std::uint8_t>(key_transparent && c == platform::RGB(0, 0, 255) ? 0 : 255);
-            image.pixels.push_back({static_cast<std::uint8_t>(platform::red_of(c)),
-                                    static_cast<std::uint8_t>(platform::green_of(c)),
-                                    static_cast<std::uint8_t>(platform::blue_of(c)), alpha});
-        }
-    return image;
-}
 
 struct Kinds {
     const char* name;
@@ -54,8 +40,8 @@ TEST_P(PictureKinds, ShowTheSameViewAsTheBitmaps) {
     folder.use_sample_bitmaps();
     const platform::Bitmap world = platform::read_bitmap_file(folder.folder().file("world.bmp"));
     const platform::Bitmap ship = platform::read_bitmap_file(folder.folder().file("ship01.bmp"));
-    const std::string world_file = folder.folder().write(k.world_file, k.world(image_of(world, false)));
-    const std::string ship_file = folder.folder().write(k.ship_file, k.ship(image_of(ship, true)));
+    const std::string world_file = folder.folder().write(k.world_file, k.world(rgba_image_of(world, false)));
+    const std::string ship_file = folder.folder().write(k.ship_file, k.ship(rgba_image_of(ship, true)));
 
     RunningProgram p(folder, {"--scale", "1", "--world", world_file, "--sprite", ship_file});
     ASSERT_TRUE(p.has_window()) << p.process().err();
@@ -79,7 +65,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(PictureKinds, ABrokenPngEndsItWithOneLineAndNoWindow) {
     ProgramFolder folder;
     folder.use_sample_bitmaps();
-    Bytes broken = test_support::png_file(image_of(platform::read_bitmap_file(folder.folder().file("ship01.bmp")), true));
+    Bytes broken = test_support::png_file(rgba_image_of(platform::read_bitmap_file(folder.folder().file("ship01.bmp")), true));
     for (std::size_t i = 40; i < broken.size(); ++i) broken[i] ^= 0x5A;
     const std::string file = folder.folder().write("broken.png", broken);
     const test_support::ProgramResult r =

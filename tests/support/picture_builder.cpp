@@ -93,6 +93,19 @@ Bytes icon_file(const RgbaImage& image, std::uint16_t type) {
 
 }  // namespace
 
+RgbaImage rgba_image_of(const platform::Bitmap& b, bool key_transparent) {
+    RgbaImage image{b.width(), b.height(), {}};
+    for (int y = 0; y < b.height(); ++y)
+        for (int x = 0; x < b.width(); ++x) {
+            const platform::Color c = b.pixel(x, y);
+            const auto alpha = static_cast<std::uint8_t>(key_transparent && c == platform::RGB(0, 0, 255) ? 0 : 255);
+            image.pixels.push_back({static_cast<std::uint8_t>(platform::red_of(c)),
+                                    static_cast<std::uint8_t>(platform::green_of(c)),
+                                    static_cast<std::uint8_t>(platform::blue_of(c)), alpha});
+        }
+    return image;
+}
+
 Bytes png_file(const RgbaImage& image) {
     png_image png{};
     png.version = PNG_IMAGE_VERSION;

@@ -29,6 +29,10 @@ struct RgbaImage {
 
 using Bytes = std::vector<std::uint8_t>;
 
+// A bitmap as an image with alpha: its key colour, pure blue, fully
+// transparent when `key_transparent`, as a sprite's PNG would have it.
+RgbaImage rgba_image_of(const platform::Bitmap& bitmap, bool key_transparent);
+
 Bytes png_file(const RgbaImage& image);
 Bytes jpeg_file(const RgbaImage& image);  // quality 100, alpha dropped
 Bytes gif_file(const RgbaImage& image);   // at most 256 colours; alpha dropped

@@ -10,10 +10,15 @@
 #include <cctype>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <set>
+#include <sstream>
 #include <thread>
 
+#include "platform/picture/picture_formats.h"
 #include "tests/e2e/program_fixture.h"
+#include "tests/support/picture_builder.h"
 
 namespace {
 
@@ -21,6 +26,7 @@ using namespace e2e;
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 using test_support::eventually;
+using test_support::rgba_image_of;
 using test_support::screenshot;
 
 const std::string kWindowsBuild = SPRITE_DEMO_WINDOWS_BUILD;
@@ -100,6 +106,14 @@ struct WineWindow {
         const auto g = test_support::window_geometry(*window);
         test_support::mouse_move(g.x + g.width / 2, g.y + 8);
         test_support::key_tap("Escape");
+        return process.wait(10s);
+    }
+    // Return on a message box, with the pointer over it: its button closes
+    // it. Returns how the program ended.
+    test_support::ProgramResult dismiss_with_return() {
+        const auto g = test_support::window_geometry(*window);
+        test_support::mouse_move(g.x + g.width / 2, g.y + g.height / 2);
+        test_support::key_tap("Return");
         return process.wait(10s);
     }
     test_support::Program process;
@@ -207,10 +221,81 @@ TEST_F(WineProgram, ABrokenWorldSaysItsOneLineInAMessageBoxAndOnStandardError) {
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
     // The box's button closes it, and the program ends with the failure's
     // status.
-    const auto g = test_support::window_geometry(*p.window);
-    test_support::mouse_move(g.x + g.width / 2, g.y + g.height / 2);
-    test_support::key_tap("Return");
-    const auto ended = p.process.wait(10s);
+    const auto ended = p.dismiss_with_return();
+    EXPECT_EQ(ended.exit_code, 1) << ended.err;
+}
+
+// The largest difference of one channel of one pixel between two pictures
+// of one size; 256 when the sizes differ.
+int largest_difference(const platform::Bitmap& a, const platform::Bitmap& b) {
+    if (a.width() != b.width() || a.height() != b.height()) return 256;
+    int most = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const platform::Color p = a.pixel(x, y), q = b.pixel(x, y);
+            most = std::max({most, std::abs(platform::red_of(p) - platform::red_of(q)),
+                             std::abs(platform::green_of(p) - platform::green_of(q)),
+                             std::abs(platform::blue_of(p) - platform::blue_of(q))});
+        }
+    return most;
+}
+
+// The sample world and ship written as files of other kinds, and how far
+// the Windows program's view may be from the one the Linux loader decodes
+// from the same bytes: a JPEG's decoders differ by their rounding (stb_image
+// in the .exe, libjpeg-turbo here; by 3 at most in one channel, as seen).
+struct Pictures {
+    const char* name;
+    const char* world_file;
+    std::function<test_support::Bytes(const test_support::RgbaImage&)> world;
+    const char* ship_file;
+    std::function<test_support::Bytes(const test_support::RgbaImage&)> ship;
+    int tolerance;
+};
+
+void PrintTo(const Pictures& k, std::ostream* out) { *out << k.name; }
+
+class WinePictures : public WineProgram, public testing::WithParamInterface<Pictures> {};
+
+TEST_P(WinePictures, ShowTheViewTheirPixelsMake) {
+    const Pictures& k = GetParam();
+    WindowsFolder w;
+    const std::string world_file = w.folder().write(k.world_file, k.world(rgba_image_of(world, false)));
+    const std::string ship_file = w.folder().write(k.ship_file, k.ship(rgba_image_of(ship, true)));
+    const platform::Bitmap want = expected_view(platform::read_picture_file(world_file),
+                                                platform::read_picture_file(ship_file), 337, 294, 155, 70);
+    WineWindow p({w.program(), "--world", world_file, "--sprite", ship_file});
+    ASSERT_TRUE(p.window) << p.process.err();
+    int last = -1;
+    EXPECT_TRUE(eventually([&] { return (last = largest_difference(view_now(*p.window), want)) <= k.tolerance; }, 10s))
+        << "the view is " << last << " from the pictures' pixels in one channel";
+    EXPECT_EQ(p.process.err(), "");
+    EXPECT_EQ(p.close_with_escape().exit_code, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pictures, WinePictures,
+    testing::Values(Pictures{"Png", "world.png", test_support::png_file, "ship.png", test_support::png_file, 0},
+                    Pictures{"JpegAndGif", "world.jpg", test_support::jpeg_file, "ship.gif", test_support::gif_file, 4},
+                    Pictures{"WebpAndIco", "world.webp", test_support::webp_file, "ship.ico", test_support::ico_file, 0},
+                    Pictures{"TiffAndQoi", "world.tif", test_support::tiff_file, "ship.qoi", test_support::qoi_file, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A JPEG cut short passes the header check and fails in the decoder: the
+// one line names the file, in the message box and on standard error.
+TEST_F(WineProgram, AJpegCutShortSaysItsOneLineAndEndsWithStatusOne) {
+    WindowsFolder w;
+    test_support::Bytes cut = test_support::jpeg_file(rgba_image_of(world, false));
+    cut.resize(cut.size() / 3);
+    const std::string file = w.folder().write("cut.jpg", cut);
+    WineWindow p({w.program(), "--world", file}, "sprite-demo");
+    ASSERT_TRUE(p.window) << "no message box: " << p.process.err();
+    EXPECT_TRUE(test_support::find_windows(kTitle).empty()) << "the program's window was shown";
+    const std::string err = p.process.err();
+    EXPECT_NE(err.find("Cannot load picture \"" + file + "\": its JPEG data is cut short or broken"), std::string::npos)
+        << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    const auto ended = p.dismiss_with_return();
     EXPECT_EQ(ended.exit_code, 1) << ended.err;
 }
 
@@ -223,6 +308,28 @@ TEST_F(WineProgram, AWorldNamedInChineseOnTheCommandLineIsRead) {
     ASSERT_TRUE(p.window) << p.process.err();
     EXPECT_TRUE(shows_the_start(*p.window)) << "the view does not show the world read from the Chinese name";
     EXPECT_EQ(p.close_with_escape().exit_code, 0);
+}
+
+// One .exe with no DLL beside it: each DLL it imports is one of Windows'
+// own. Under Wine a MinGW library's DLL (zlib1.dll) is found all the same,
+// so the tests that start the program cannot tell.
+TEST(WindowsProgram, ImportsOnlyWindowsOwnLibraries) {
+    const std::set<std::string> windows_own = {"advapi32.dll", "gdi32.dll", "imm32.dll", "kernel32.dll",
+                                               "msvcrt.dll", "ole32.dll", "oleaut32.dll", "setupapi.dll",
+                                               "shcore.dll", "shell32.dll", "user32.dll", "version.dll",
+                                               "winmm.dll"};
+    std::istringstream dump(
+        test_support::run_checked({"x86_64-w64-mingw32-objdump", "-p", kWindowsBuild + "/sprite-demo.exe"}));
+    std::set<std::string> imported;
+    for (std::string line; std::getline(dump, line);) {
+        const std::size_t at = line.find("DLL Name: ");
+        if (at == std::string::npos) continue;
+        std::string dll = line.substr(at + 10);
+        std::transform(dll.begin(), dll.end(), dll.begin(), [](unsigned char c) { return std::tolower(c); });
+        imported.insert(dll);
+    }
+    EXPECT_TRUE(imported.contains("kernel32.dll")) << "no import table read";
+    for (const std::string& dll : imported) EXPECT_TRUE(windows_own.contains(dll)) << dll << " is not Windows' own";
 }
 
 // The path of the program that a shell link (.lnk) starts: the local base
