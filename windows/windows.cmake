@@ -5,13 +5,18 @@
 # Windows builds (windows/toolchain.cmake).
 find_program(SPRITE_DEMO_SYSTEM_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH REQUIRED)
 
-# The icon: the desktop's two sizes, as PNG images in one .ico.
+# The icon: the desktop's six sizes (16 to 256 pixels), as PNG images in
+# one .ico, so that Windows scales none of them for the title bar, the task
+# bar, Explorer's views and the Start menu at any density.
 set(SPRITE_DEMO_ICO ${CMAKE_BINARY_DIR}/windows/sprite-demo.ico)
 set(SPRITE_DEMO_MANIFEST ${CMAKE_BINARY_DIR}/windows/sprite-demo.manifest)
+set(ico_images)
+foreach(side IN LISTS SPRITE_DEMO_ICON_SIDES)
+  list(APPEND ico_images ${SPRITE_DEMO_ICON_DIR}/sprite-demo-${side}.png)
+endforeach()
 add_custom_command(
   OUTPUT ${SPRITE_DEMO_ICO}
-  COMMAND ${SPRITE_DEMO_SYSTEM_PYTHON} ${PROJECT_SOURCE_DIR}/windows/make_ico.py ${SPRITE_DEMO_ICO}
-    ${SPRITE_DEMO_ICON_DIR}/sprite-demo-48.png ${SPRITE_DEMO_ICON_DIR}/sprite-demo-256.png
+  COMMAND ${SPRITE_DEMO_SYSTEM_PYTHON} ${PROJECT_SOURCE_DIR}/windows/make_ico.py ${SPRITE_DEMO_ICO} ${ico_images}
   DEPENDS icons ${PROJECT_SOURCE_DIR}/windows/make_ico.py
   COMMENT "Making the program's .ico"
   VERBATIM)
