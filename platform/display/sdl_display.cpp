@@ -315,8 +315,13 @@ void SdlDisplay::place(const WindowSpec& window, const Insets& border) {
     const int s = scale_;
     const Rect wanted{window.x * s + shift_x_, window.y * s + shift_y_, window.width * s, window.height * s};
     const Rect r = kept_on_screen(wanted, border, usable_area());
-    SDL_SetWindowSize(window_, r.w, r.h);
-    SDL_SetWindowPosition(window_, r.x, r.y);
+    // SDL waits on X for a window to take a new size or place; a window
+    // already there (as a new one mostly is) is left as it is.
+    int x = 0, y = 0, w = 0, h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    SDL_GetWindowPosition(window_, &x, &y);
+    if (w != r.w || h != r.h) SDL_SetWindowSize(window_, r.w, r.h);
+    if (x != r.x || y != r.y) SDL_SetWindowPosition(window_, r.x, r.y);
 }
 
 void SdlDisplay::hide() {

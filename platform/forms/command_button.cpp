@@ -32,6 +32,10 @@ const CaptionFont* CommandButton::caption_font() {
     return caption_font_.get();
 }
 
+void CommandButton::prepare_caption() {
+    if (const CaptionFont* font = caption_font()) font->prepare(caption_);
+}
+
 std::int16_t CommandButton::array_index() const { return static_cast<std::int16_t>(Index() < 0 ? 0 : Index()); }
 
 void CommandButton::update_look() {

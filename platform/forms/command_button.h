@@ -68,6 +68,7 @@ public:
 
 private:
     void paint(Bitmap& frame) override;
+    void prepare_caption() override;
     bool wants_mouse() const override { return true; }
     void mouse(DisplayEvent::Kind kind, int button, int shift, int x, int y) override;
 

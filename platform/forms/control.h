@@ -52,6 +52,9 @@ private:
     virtual void paint(Bitmap& frame) = 0;
     // After a full repaint: raises the control's Paint event, where it has one.
     virtual void raise_paint() {}
+    // Renders the control's caption as it stands, so that painting it later
+    // needs no font library (FontLibrary::release).
+    virtual void prepare_caption() {}
     // Whether mouse presses on the control go to it (rather than through it).
     virtual bool wants_mouse() const { return false; }
     // A mouse event for this control; x, y are in the form's client pixels.

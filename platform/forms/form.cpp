@@ -196,6 +196,10 @@ void Form::Hide() {
     if (shown_) environment_.hide_form(*this);
 }
 
+void Form::prepare_captions() {
+    for (Control* control : controls_) control->prepare_caption();
+}
+
 void Form::load() {
     if (loaded_) return;
     loaded_ = true;

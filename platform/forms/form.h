@@ -150,6 +150,8 @@ private:
     void fire_due_timers(std::uint64_t now);
     // Raises Load, once.
     void load();
+    // Renders the captions of every control as they stand.
+    void prepare_captions();
     // The window is off the screen: nothing is drawn for it until it is
     // shown again.
     void mark_hidden();

@@ -45,6 +45,17 @@ const CaptionFont* Label::caption_font() {
     return caption_font_.get();
 }
 
+void Label::prepare_caption() {
+    const CaptionFont* font = caption_font();
+    if (!font) return;
+    const std::string_view text(caption_);
+    for (std::size_t start = 0; start <= text.size();) {
+        const std::size_t end = std::min(text.find('\n', start), text.size());
+        font->prepare(text.substr(start, end - start));
+        start = end + 1;
+    }
+}
+
 void Label::paint(Bitmap& frame) {
     if (!Visible()) return;
     const Rect o = outer_rect();

@@ -34,6 +34,7 @@ public:
 
 private:
     void paint(Bitmap& frame) override;
+    void prepare_caption() override;
     const CaptionFont* caption_font();
 
     std::string caption_;

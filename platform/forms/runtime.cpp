@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/forms/form.h"
+#include "platform/text/caption_font.h"
 
 namespace platform {
 
@@ -10,6 +11,13 @@ Runtime::Runtime(Display& display, std::string app_path) : Environment(display, 
 
 void Runtime::start(Form& form) {
     first_ = &form;
+    // The first form's captions, as it was made, are rendered now and the
+    // font libraries given back before it loads its pictures, so that the
+    // program never holds both at once: the libraries are needed again only
+    // for a text not drawn before (a caption a Load handler sets, a list of
+    // keys).
+    form.prepare_captions();
+    FontLibrary::program().release();
     form.Show();
 }
 

@@ -19,7 +19,13 @@ void* allocate_pixels(std::size_t bytes) {
     void* p = std::aligned_alloc(kHugePage, size);
     if (!p) throw std::bad_alloc();
 #ifdef MADV_HUGEPAGE
-    madvise(p, size, MADV_HUGEPAGE);  // a hint: without huge pages nothing changes
+    // Huge pages for the whole ones the pixels fill, small pages for the
+    // rest: a huge page is resident whole once touched, so the last part
+    // would otherwise cost up to 2 MiB the pixels never use (a 1024 x 768
+    // world 4 MiB instead of 3). Hints: without huge pages nothing changes.
+    const std::size_t whole = bytes / kHugePage * kHugePage;
+    madvise(p, whole, MADV_HUGEPAGE);
+    madvise(static_cast<char*>(p) + whole, size - whole, MADV_NOHUGEPAGE);
 #endif
     return p;
 }

@@ -1,7 +1,5 @@
 #include "platform/text/caption_font.h"
 
-#include <SDL_ttf.h>
-
 #include <algorithm>
 #include <cassert>
 #include <cmath>
@@ -10,6 +8,7 @@
 #include <optional>
 
 #include "platform/text/face_source.h"
+#include "platform/text/ttf_library.h"
 
 namespace platform {
 
@@ -35,30 +34,58 @@ public:
     // Opens `match` at `pixels` per em. Returns null, with the reason in
     // `why`, when it cannot be opened.
     static std::unique_ptr<Face> open(const MatchedFace& match, int pixels, bool bold, std::string& why) {
-        if (TTF_Init() != 0) return why = TTF_GetError(), nullptr;
-        TTF_Font* font = TTF_OpenFontIndexDPI(match.file.c_str(), pixels, match.index, 72, 72);
-        if (!font) {
-            why = match.file + ": " + TTF_GetError();
-            TTF_Quit();
-            return nullptr;
+        std::unique_ptr<Face> face(new Face(match, pixels, bold));
+        if (!face->reopen(why)) return nullptr;
+        face->line_height_ = face->ttf().TTF_FontHeight(face->font_);
+        return face;
+    }
+
+    ~Face() { close(); }
+
+    // The open font, opened again when closed; null when that fails.
+    TTF_Font* font() const {
+        std::string why;
+        if (!font_ && !reopen(why) && !said_) {
+            said_ = true;
+            std::fprintf(stderr, "sprite-demo: the caption font cannot be opened again: %s\n", why.c_str());
         }
-        if (bold && !match.is_bold) TTF_SetFontStyle(font, TTF_STYLE_BOLD);
-        return std::unique_ptr<Face>(new Face(font, match.file));
+        return font_;
+    }
+    const TtfFunctions& ttf() const { return library_->functions(); }
+
+    // Closes the font and lets the library go, until font() is asked for.
+    void close() {
+        if (font_) ttf().TTF_CloseFont(font_);
+        font_ = nullptr;
+        library_.reset();
     }
 
-    ~Face() {
-        TTF_CloseFont(font_);
-        TTF_Quit();  // SDL_ttf counts its users; each face is one
-    }
-
-    TTF_Font* font() const { return font_; }
-    const std::string& file() const { return file_; }
+    const std::string& file() const { return match_.file; }
+    int line_height() const { return line_height_; }
 
 private:
-    Face(TTF_Font* font, std::string file) : font_(font), file_(std::move(file)) {}
+    Face(MatchedFace match, int pixels, bool bold) : match_(std::move(match)), pixels_(pixels), bold_(bold) {}
 
-    TTF_Font* font_;
-    std::string file_;
+    bool reopen(std::string& why) const {
+        library_ = TtfLibrary::open(why);
+        if (!library_) return false;
+        font_ = ttf().TTF_OpenFontIndexDPI(match_.file.c_str(), pixels_, match_.index, 72, 72);
+        if (!font_) {
+            why = match_.file + ": " + SDL_GetError();
+            library_.reset();
+            return false;
+        }
+        if (bold_ && !match_.is_bold) ttf().TTF_SetFontStyle(font_, TTF_STYLE_BOLD);
+        return true;
+    }
+
+    MatchedFace match_;
+    int pixels_;
+    bool bold_;
+    int line_height_ = 0;
+    mutable std::unique_ptr<TtfLibrary> library_;
+    mutable TTF_Font* font_ = nullptr;
+    mutable bool said_ = false;
 };
 
 FontLibrary& FontLibrary::program() {
@@ -69,6 +96,12 @@ FontLibrary& FontLibrary::program() {
 FontLibrary::FontLibrary(std::unique_ptr<FaceSource> source) : source_(std::move(source)) {}
 
 FontLibrary::~FontLibrary() = default;
+
+void FontLibrary::release() {
+    for (auto& [request, font] : cache_)
+        if (font) font->face_->close();
+    source_->release();
+}
 
 void FontLibrary::report_missing(const std::string& why) {
     if (reported_) return;
@@ -116,7 +149,11 @@ std::shared_ptr<CaptionFont> CaptionFont::find(const std::string& family, double
 const CaptionFont::Coverage& CaptionFont::coverage_of(std::string_view utf8) const {
     if (const auto hit = rendered_.find(utf8); hit != rendered_.end()) return hit->second;
     Coverage& c = rendered_[std::string(utf8)];
-    SDL_Surface* text = TTF_RenderUTF8_Blended(face_->font(), std::string(utf8).c_str(), SDL_Color{0, 0, 0, 255});
+    TTF_Font* font = face_->font();
+    if (!font) return c;
+    const std::string text_z(utf8);
+    c.advance = measured_width(text_z);
+    SDL_Surface* text = face_->ttf().TTF_RenderUTF8_Blended(font, text_z.c_str(), SDL_Color{0, 0, 0, 255});
     if (!text) return c;  // nothing drawable in it
     // Blended text is 32-bit ARGB whose colour is the ink throughout; only the
     // coverage in the alpha byte varies.
@@ -152,19 +189,30 @@ void CaptionFont::draw_centred(Bitmap& target, Rect box, std::string_view utf8, 
     }
 }
 
+void CaptionFont::prepare(std::string_view utf8) const {
+    if (!utf8.empty()) coverage_of(utf8);
+}
+
 int CaptionFont::text_width(std::string_view utf8) const {
     if (utf8.empty()) return 0;
+    if (const auto hit = rendered_.find(utf8); hit != rendered_.end()) return hit->second.advance;
+    return measured_width(std::string(utf8));
+}
+
+int CaptionFont::measured_width(const std::string& utf8) const {
+    TTF_Font* font = face_->font();
     int w = 0, h = 0;
-    TTF_SizeUTF8(face_->font(), std::string(utf8).c_str(), &w, &h);
+    if (font) face_->ttf().TTF_SizeUTF8(font, utf8.c_str(), &w, &h);
     return w;
 }
 
-int CaptionFont::line_height() const { return TTF_FontHeight(face_->font()); }
+int CaptionFont::line_height() const { return face_->line_height(); }
 
 const std::string& CaptionFont::file() const { return face_->file(); }
 
 std::string CaptionFont::family_name() const {
-    const char* name = TTF_FontFaceFamilyName(face_->font());
+    TTF_Font* font = face_->font();
+    const char* name = font ? face_->ttf().TTF_FontFaceFamilyName(font) : nullptr;
     return name ? name : "";
 }
 

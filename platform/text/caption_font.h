@@ -67,6 +67,13 @@ public:
     std::shared_ptr<CaptionFont> find(const std::string& family, double points, bool bold,
                                       const std::string& language, int dpi);
 
+    // Gives back what drawing text holds: every font's face closes, the
+    // face source lets its configuration go, and the libraries are unloaded
+    // where they are loaded at run time. Texts already rendered are kept and
+    // drawn as before; a lookup, or a text not yet rendered, loads what it
+    // needs again.
+    void release();
+
 private:
     explicit FontLibrary(std::unique_ptr<FaceSource> source);
     // The program's library as its system has it (one file a system).
@@ -97,6 +104,10 @@ public:
     // and clipped to `box` and to the target. Precondition: a colour target.
     void draw_centred(Bitmap& target, Rect box, std::string_view utf8, Color colour) const;
 
+    // Renders `utf8` now, so that drawing it and its width need no face
+    // later, after FontLibrary::release() too.
+    void prepare(std::string_view utf8) const;
+
     // The width in pixels that `utf8` takes when drawn (0 for an empty text),
     // and the height of a line of text.
     int text_width(std::string_view utf8) const;
@@ -119,8 +130,11 @@ private:
         int w = 0;
         int h = 0;
         std::vector<std::uint8_t> alpha;
+        int advance = 0;  // text_width's answer
     };
     const Coverage& coverage_of(std::string_view utf8) const;
+    // TTF_SizeUTF8's width of `utf8`, or 0 when the face cannot be opened.
+    int measured_width(const std::string& utf8) const;
 
     std::unique_ptr<Face> face_;
     mutable std::map<std::string, Coverage, std::less<>> rendered_;

@@ -22,6 +22,8 @@ public:
     // The face for a request, or nothing with the reason in `why`.
     virtual std::optional<MatchedFace> match(const std::string& family, double points, bool bold,
                                              const std::string& language, std::string& why) const = 0;
+    // Lets go of what match() needs until the next request.
+    virtual void release() {}
 };
 
 }  // namespace platform

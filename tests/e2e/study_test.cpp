@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
+#include <string>
 #include <thread>
 #include <tuple>
 
@@ -224,6 +226,37 @@ TEST_F(StudyTest, F1ListsTheKeysUntilTheNextKey) {
     EXPECT_TRUE(view_settles_on(p, 337, 294, 155, 70));
     test_support::key_tap("space");
     EXPECT_TRUE(title_becomes(p, kTitle));
+}
+
+// Which of the libraries that draw text the process `pid` has loaded now.
+std::string text_libraries_of(pid_t pid) {
+    std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+    std::string line, found;
+    while (std::getline(maps, line))
+        for (const char* name : {"libSDL2_ttf", "libharfbuzz", "libfreetype", "libfontconfig"})
+            if (line.find(name) != std::string::npos && found.find(name) == std::string::npos) found += std::string(name) + " ";
+    return found;
+}
+
+// The captions are drawn at start-up and the libraries that drew them given
+// back; the key list, a text not drawn before, loads them again and is
+// drawn: light ink on the list's ground.
+TEST_F(StudyTest, StartedItHoldsNoTextLibraryUntilANewTextIsDrawn) {
+    RunningProgram p(folder);
+    ASSERT_TRUE(p.has_window()) << p.process().err();
+    ASSERT_TRUE(view_settles_on(p, 337, 294, 155, 70));
+    EXPECT_EQ(text_libraries_of(p.process().pid()), "");
+    test_support::key_tap("F1");
+    const platform::Color ground = platform::RGB(24, 28, 40);
+    ASSERT_TRUE(eventually([&] { return view_now(p).pixel(1, 1) == ground; })) << "the list never covered the view";
+    EXPECT_TRUE(eventually([&] {
+        const platform::Bitmap v = view_now(p);
+        int ink = 0;
+        for (int y = 0; y < v.height(); ++y)
+            for (int x = 0; x < v.width(); ++x) ink += platform::red_of(v.pixel(x, y)) > 128;
+        return ink > 200;
+    })) << "the list has no text";
+    EXPECT_NE(text_libraries_of(p.process().pid()).find("libSDL2_ttf"), std::string::npos);
 }
 
 // O outlines the pieces of the view: started on a world 360 pixels wide,

@@ -6,6 +6,10 @@
 #include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
 
+#if defined(__linux__)
+#include <dlfcn.h>
+#endif
+
 #include <string>
 #include <vector>
 
@@ -99,6 +103,63 @@ TEST(FontLibrary, AFolderOfOtherFontsOffersNoneOfThem) {
     testing::internal::CaptureStderr();
     EXPECT_EQ(library.find("DejaVu Sans", 9, false, "", 96), nullptr);
     EXPECT_NE(testing::internal::GetCapturedStderr(), "");
+}
+
+// What a text leaves in a small bitmap of the button's face.
+Bitmap drawn(const CaptionFont& font, const char* text) {
+    Bitmap b(60, 30);
+    b.fill(platform::kButtonFace);
+    font.draw_centred(b, {2, 2, 56, 26}, text, platform::kBlack);
+    return b;
+}
+
+#if defined(__linux__)
+// Whether SDL2_ttf is loaded in this process now. The tests do not link it:
+// the text layer loads it while it draws.
+bool ttf_loaded() {
+    void* handle = dlopen("libSDL2_ttf-2.0.so.0", RTLD_NOW | RTLD_NOLOAD);
+    if (handle) dlclose(handle);
+    return handle != nullptr;
+}
+#endif
+
+// Released, a library keeps what it rendered: those texts draw as before,
+// with the libraries unloaded, and a text not drawn before loads them again
+// and draws as an unreleased library's does.
+TEST(FontLibrary, AfterReleaseRenderedTextsDrawAsBeforeAndNewOnesLoadTheLibrariesAgain) {
+    platform::FontLibrary::program().release();  // the other tests' fonts
+    platform::FontLibrary released({platform::FontLibrary::kFontFolder});
+    platform::FontLibrary kept({platform::FontLibrary::kFontFolder});
+    const auto font = released.find("新細明體", 9, true, "zh-tw", CaptionFont::kScreenDpi);
+    const auto reference = kept.find("新細明體", 9, true, "zh-tw", CaptionFont::kScreenDpi);
+    ASSERT_NE(font, nullptr);
+    ASSERT_NE(reference, nullptr);
+    const Bitmap before = drawn(*font, "←");
+    const int width = font->text_width("←");
+    font->prepare("↑");
+    const Bitmap up = drawn(*reference, "↑");
+    kept.release();
+
+    released.release();
+#if defined(__linux__)
+    EXPECT_FALSE(ttf_loaded()) << "SDL2_ttf is still loaded after every library was released";
+#endif
+    EXPECT_TRUE(drawn(*font, "←") == before);
+    EXPECT_TRUE(drawn(*font, "↑") == up);
+    EXPECT_EQ(font->text_width("←"), width);
+    EXPECT_EQ(font->line_height(), reference->line_height());
+#if defined(__linux__)
+    EXPECT_FALSE(ttf_loaded()) << "drawing a rendered text loaded SDL2_ttf again";
+#endif
+
+    EXPECT_TRUE(drawn(*font, "→") == drawn(*reference, "→"));
+    EXPECT_EQ(font->text_width("after OR"), reference->text_width("after OR"));
+    EXPECT_EQ(font->family_name(), "AR PL UMing TW");
+    // Released again, a lookup of another font loads what it needs again.
+    released.release();
+    const auto regular = released.find("新細明體", 12, false, "zh-tw", CaptionFont::kScreenDpi);
+    ASSERT_NE(regular, nullptr);
+    EXPECT_TRUE(drawn(*regular, "↓") == drawn(*kept.find("新細明體", 12, false, "zh-tw", CaptionFont::kScreenDpi), "↓"));
 }
 
 // The web page's copy of the face: cut down to the captions' characters and
