@@ -5,8 +5,10 @@
 
 #include "platform/picture/picture_formats.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -206,6 +208,45 @@ INSTANTIATE_TEST_SUITE_P(
         BadHeader{"Text", [] { const std::string t = "This is not a picture.\n"; return Bytes(t.begin(), t.end()); },
                   platform::picture_header::unknown_kind_fault()}),
     [](const testing::TestParamInfo<BadHeader>& info) { return std::string(info.param.name); });
+
+// The largest single allocation that SDL is asked for while `run` runs.
+std::size_t largest_sdl_allocation(const std::function<void()>& run) {
+    static SDL_malloc_func real_malloc;
+    static SDL_calloc_func real_calloc;
+    static SDL_realloc_func real_realloc;
+    static SDL_free_func real_free;
+    static std::size_t largest;
+    SDL_GetMemoryFunctions(&real_malloc, &real_calloc, &real_realloc, &real_free);
+    largest = 0;
+    SDL_SetMemoryFunctions(
+        [](std::size_t bytes) { return largest = std::max(largest, bytes), real_malloc(bytes); },
+        [](std::size_t count, std::size_t bytes) {
+            return largest = std::max(largest, count * bytes), real_calloc(count, bytes);
+        },
+        [](void* p, std::size_t bytes) { return largest = std::max(largest, bytes), real_realloc(p, bytes); }, real_free);
+    run();
+    SDL_SetMemoryFunctions(real_malloc, real_calloc, real_realloc, real_free);
+    return largest;
+}
+
+// A GIF of 1536 x 1 pixels whose first image cannot be decoded (its code
+// size is 43 bits), and whose next bytes read as the descriptor of an
+// image of 14592 x 14592: the decoder, going on to it, must not be let
+// allocate the 203 MiB it claims (found by fuzzing).
+TEST(PictureFormats, ADecoderIsNotLetAllocateWhatTheCheckedHeaderDoesNotClaim) {
+    const Bytes gif{0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x00, 0x06, 0x01, 0x00, 0x01, 0x00, 0x07,
+                    0x2c, 0x00, 0x78, 0x00, 0x00, 0x06, 0x01, 0x00, 0x01, 0x00, 0x2b, 0x2c, 0x00,
+                    0x77, 0xf6, 0x5b, 0x00, 0x39, 0x00, 0x39, 0x00, 0x03, 0x00, 0x28, 0x00};
+    const std::size_t largest = largest_sdl_allocation([&] {
+        try {
+            platform::decode_picture(gif, "later.gif");
+            ADD_FAILURE() << "decoded";
+        } catch (const RuntimeError& e) {
+            EXPECT_TRUE(std::string(e.what()).starts_with("Cannot load picture \"later.gif\": ")) << e.what();
+        }
+    });
+    EXPECT_LT(largest, std::size_t{4} << 20) << "SDL was asked for " << largest << " bytes at once";
+}
 
 // What passes the header check but not the decoder is refused in one line
 // too, naming the kind and the decoder's reason.
