@@ -15,10 +15,12 @@ void Runtime::start(Form& form) {
     // font libraries given back before it loads its pictures, so that the
     // program never holds both at once: the libraries are needed again only
     // for a text not drawn before (a caption a Load handler sets, a list of
-    // keys).
+    // keys). What was rendered is kept for the next start once the form is
+    // shown: a start that fails loading its pictures writes nothing.
     form.prepare_captions();
     FontLibrary::program().release();
     form.Show();
+    FontLibrary::program().save();
 }
 
 void Runtime::show_form(Form& form) {

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "platform/text/face_source.h"
+#include "platform/text/rendered_text_store.h"
 #include "platform/text/ttf_library.h"
 
 namespace platform {
@@ -40,6 +41,13 @@ public:
         return face;
     }
 
+    // The face as a store kept it, closed until font() is asked for.
+    static std::unique_ptr<Face> kept(const StoredFont& stored) {
+        std::unique_ptr<Face> face(new Face(stored.face, stored.pixels, stored.bold));
+        face->line_height_ = stored.line_height;
+        return face;
+    }
+
     ~Face() { close(); }
 
     // The open font, opened again when closed; null when that fails.
@@ -62,6 +70,11 @@ public:
 
     const std::string& file() const { return match_.file; }
     int line_height() const { return line_height_; }
+    // Whether opening it again has failed: its texts are then not kept.
+    bool failed() const { return said_; }
+
+    // What a store keeps of it, without its texts.
+    StoredFont stored() const { return StoredFont{match_, pixels_, bold_, line_height_, {}}; }
 
 private:
     Face(MatchedFace match, int pixels, bool bold) : match_(std::move(match)), pixels_(pixels), bold_(bold) {}
@@ -93,11 +106,42 @@ FontLibrary& FontLibrary::program() {
     return library;
 }
 
-FontLibrary::FontLibrary(std::unique_ptr<FaceSource> source) : source_(std::move(source)) {}
+FontLibrary::FontLibrary(std::unique_ptr<FaceSource> source, std::unique_ptr<RenderedTextStore> store)
+    : source_(std::move(source)), store_(std::move(store)) {}
 
 FontLibrary::~FontLibrary() = default;
 
+std::shared_ptr<CaptionFont> FontLibrary::stored_font(const std::string& request) {
+    if (!store_) return nullptr;
+    auto stored = store_->take(request);
+    if (!stored) return nullptr;
+    std::shared_ptr<CaptionFont> font(new CaptionFont(CaptionFont::Face::kept(*stored)));
+    font->rendered_.insert(std::make_move_iterator(stored->texts.begin()), std::make_move_iterator(stored->texts.end()));
+    return font;
+}
+
+void FontLibrary::keep_rendered() {
+    if (!store_) return;
+    bool changed = opened_since_stored_;
+    for (const auto& [request, font] : cache_) changed = changed || (font && font->rendered_since_stored_);
+    if (!changed) return;
+    StoredFonts fonts;
+    for (const auto& [request, font] : cache_) {
+        if (!font || font->face_->failed()) continue;
+        StoredFont& kept = fonts[request] = font->face_->stored();
+        kept.texts.insert(font->rendered_.begin(), font->rendered_.end());
+        font->rendered_since_stored_ = false;
+    }
+    opened_since_stored_ = false;
+    store_->stage(fonts);
+}
+
+void FontLibrary::save() {
+    if (store_) store_->save();
+}
+
 void FontLibrary::release() {
+    keep_rendered();
     for (auto& [request, font] : cache_)
         if (font) font->face_->close();
     source_->release();
@@ -119,6 +163,7 @@ std::shared_ptr<CaptionFont> FontLibrary::find(const std::string& family, double
                             language + '\n' + std::to_string(dpi);
     if (const auto hit = cache_.find(key); hit != cache_.end()) return hit->second;
     std::shared_ptr<CaptionFont>& font = cache_[key];
+    if ((font = stored_font(key))) return font;
 
     std::string why;
     const auto match = source_->match(family, points, bold, language, why);
@@ -130,10 +175,12 @@ std::shared_ptr<CaptionFont> FontLibrary::find(const std::string& family, double
     // fractional point size such as 9.75 still gets its exact pixel size.
     const int pixels = std::max(1, static_cast<int>(std::lround(points * dpi / 72.0)));
     auto face = CaptionFont::Face::open(*match, pixels, bold, why);
-    if (!face)
+    if (!face) {
         report_missing(why);
-    else
+    } else {
         font.reset(new CaptionFont(std::move(face)));
+        opened_since_stored_ = true;
+    }
     return font;
 }
 
@@ -146,11 +193,12 @@ std::shared_ptr<CaptionFont> CaptionFont::find(const std::string& family, double
     return FontLibrary::program().find(family, points, bold, language, dpi);
 }
 
-const CaptionFont::Coverage& CaptionFont::coverage_of(std::string_view utf8) const {
+const RenderedText& CaptionFont::coverage_of(std::string_view utf8) const {
     if (const auto hit = rendered_.find(utf8); hit != rendered_.end()) return hit->second;
-    Coverage& c = rendered_[std::string(utf8)];
+    RenderedText& c = rendered_[std::string(utf8)];
     TTF_Font* font = face_->font();
     if (!font) return c;
+    rendered_since_stored_ = true;
     const std::string text_z(utf8);
     c.advance = measured_width(text_z);
     SDL_Surface* text = face_->ttf().TTF_RenderUTF8_Blended(font, text_z.c_str(), SDL_Color{0, 0, 0, 255});
@@ -172,7 +220,7 @@ void CaptionFont::draw_centred(Bitmap& target, Rect box, std::string_view utf8, 
     assert(!target.is_mono());
     const Rect visible_box = box.intersected(target.bounds());
     if (utf8.empty() || visible_box.is_empty()) return;
-    const Coverage& text = coverage_of(utf8);
+    const RenderedText& text = coverage_of(utf8);
     const Rect placed{box.x + (box.w - text.w) / 2, box.y + (box.h - text.h) / 2, text.w, text.h};
     const Rect r = placed.intersected(visible_box);
     for (int y = r.y; y < r.bottom(); ++y) {

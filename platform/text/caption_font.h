@@ -23,6 +23,19 @@ std::string_view language_for_charset(int charset);
 
 class CaptionFont;
 class FaceSource;
+class RenderedTextStore;
+
+// What a text leaves once rendered: how much of each pixel it covers, 0 to
+// 255, rows `w` apart (what drawing it needs whatever its colour), and the
+// width it takes when drawn (text_width's answer).
+struct RenderedText {
+    int w = 0;
+    int h = 0;
+    std::vector<std::uint8_t> alpha;
+    int advance = 0;
+
+    bool operator==(const RenderedText&) const = default;
+};
 
 // Where caption fonts come from. On the desktop: a fontconfig configuration
 // of the program's own, separate from the machine's, whose only face is AR PL
@@ -53,6 +66,9 @@ public:
     // A library that looks for the face in `folders` only, through
     // fontconfig (desktop builds).
     explicit FontLibrary(std::vector<std::string> folders);
+    // The same, keeping its rendered texts in the file `rendered_texts`
+    // between libraries (rendered_text_file.h).
+    FontLibrary(std::vector<std::string> folders, std::string rendered_texts);
     // A library whose one face is the first face of the file at `path`.
     static FontLibrary of_face_file(std::string path);
     ~FontLibrary();
@@ -71,18 +87,30 @@ public:
     // face source lets its configuration go, and the libraries are unloaded
     // where they are loaded at run time. Texts already rendered are kept and
     // drawn as before; a lookup, or a text not yet rendered, loads what it
-    // needs again.
+    // needs again. A library with a store first hands it what it has
+    // rendered since it read it, for save().
     void release();
 
+    // Keeps in the store what the last release() handed it; nothing without
+    // a store or anything new. A program saves once its first window is
+    // shown, so that a start that fails writes nothing.
+    void save();
+
 private:
-    explicit FontLibrary(std::unique_ptr<FaceSource> source);
+    explicit FontLibrary(std::unique_ptr<FaceSource> source, std::unique_ptr<RenderedTextStore> store = nullptr);
+    // The font the store kept for `request`, or null.
+    std::shared_ptr<CaptionFont> stored_font(const std::string& request);
+    void keep_rendered();
     // The program's library as its system has it (one file a system).
     static FontLibrary program_faces();
     void report_missing(const std::string& why);
 
     std::unique_ptr<FaceSource> source_;
+    std::unique_ptr<RenderedTextStore> store_;
     std::map<std::string, std::shared_ptr<CaptionFont>> cache_;
     bool reported_ = false;
+    bool store_read_ = false;
+    bool opened_since_stored_ = false;  // a font opened from the source since the store was read
 };
 
 // A font for control captions, opened through SDL2_ttf, drawing anti-aliased
@@ -123,21 +151,15 @@ private:
 
     explicit CaptionFont(std::unique_ptr<Face> face);
 
-    // How much of each pixel a text covers, 0 to 255, rows `w` apart: what
-    // drawing it needs whatever its colour. A button draws the same caption
-    // at every press and release, so each text is rendered once.
-    struct Coverage {
-        int w = 0;
-        int h = 0;
-        std::vector<std::uint8_t> alpha;
-        int advance = 0;  // text_width's answer
-    };
-    const Coverage& coverage_of(std::string_view utf8) const;
+    // A button draws the same caption at every press and release, so each
+    // text is rendered once.
+    const RenderedText& coverage_of(std::string_view utf8) const;
     // TTF_SizeUTF8's width of `utf8`, or 0 when the face cannot be opened.
     int measured_width(const std::string& utf8) const;
 
     std::unique_ptr<Face> face_;
-    mutable std::map<std::string, Coverage, std::less<>> rendered_;
+    mutable std::map<std::string, RenderedText, std::less<>> rendered_;
+    mutable bool rendered_since_stored_ = false;
 };
 
 }  // namespace platform

@@ -4,6 +4,7 @@
 
 #include "platform/text/caption_font.h"
 #include "platform/text/face_source.h"
+#include "platform/text/rendered_text_store.h"
 
 // The caption face as one file: whatever family a request names, the file's
 // first face answers it. The web page carries the face this way, cut down to

@@ -14,6 +14,8 @@ struct MatchedFace {
     std::string file;
     int index = 0;
     bool is_bold = false;
+
+    bool operator==(const MatchedFace&) const = default;
 };
 
 class FaceSource {

@@ -8,6 +8,7 @@
 #include "platform/text/caption_font.h"
 #include "platform/text/face_source.h"
 #include "platform/text/loaded_library.h"
+#include "platform/text/rendered_text_file.h"
 
 // The caption face on the desktop: found through a fontconfig configuration
 // of the program's own (see FontLibrary). fontconfig is loaded while the
@@ -187,6 +188,15 @@ private:
 
 FontLibrary::FontLibrary(std::vector<std::string> folders) : FontLibrary(std::make_unique<FontconfigFaces>(folders)) {}
 
-FontLibrary FontLibrary::program_faces() { return FontLibrary({kFontFolder}); }
+FontLibrary::FontLibrary(std::vector<std::string> folders, std::string rendered_texts)
+    : FontLibrary(std::make_unique<FontconfigFaces>(folders), rendered_text_file(std::move(rendered_texts), folders)) {}
+
+// The program's library keeps its texts in the user's cache folder, where
+// there is one.
+FontLibrary FontLibrary::program_faces() {
+    std::string file = rendered_texts_file();
+    if (file.empty()) return FontLibrary({kFontFolder});
+    return FontLibrary({kFontFolder}, std::move(file));
+}
 
 }  // namespace platform

@@ -137,7 +137,7 @@ class RunningProgram {
 public:
     explicit RunningProgram(const ProgramFolder& f, const std::vector<std::string>& args = {},
                             test_support::Environment changes = {})
-        : program_(command(f, args), with_locale(std::move(changes))) {
+        : program_(command(f, args), environment(f, std::move(changes))) {
         window_ = test_support::wait_for_window(kTitle, std::chrono::seconds(10));
     }
     bool has_window() const { return window_.has_value(); }
@@ -152,7 +152,11 @@ public:
     }
 
 private:
-    static test_support::Environment with_locale(test_support::Environment changes) {
+    // The C.UTF-8 locale, and a cache folder in the program's own, so that
+    // what one test's program keeps there no other test's finds (a test's
+    // own XDG_CACHE_HOME comes after it, and counts).
+    static test_support::Environment environment(const ProgramFolder& f, test_support::Environment changes) {
+        changes.emplace(changes.begin(), "XDG_CACHE_HOME", f.folder().file("cache"));
         changes.emplace_back("LC_ALL", "C.UTF-8");
         return changes;
     }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -257,6 +258,34 @@ TEST_F(StudyTest, StartedItHoldsNoTextLibraryUntilANewTextIsDrawn) {
         return ink > 200;
     })) << "the list has no text";
     EXPECT_NE(text_libraries_of(p.process().pid()).find("libSDL2_ttf"), std::string::npos);
+}
+
+// What the first start rendered of its captions is kept in the program's
+// cache folder (the fixture's, XDG_CACHE_HOME): the next start draws the
+// same window from it and loads no text library at all (LD_DEBUG=files
+// names every library a start loads).
+TEST_F(StudyTest, StartedAgainItDrawsTheSameWindowFromTheTextsItKeptWithoutATextLibrary) {
+    const std::string kept = folder.folder().file("cache/sprite-demo/rendered-texts");
+    const test_support::Environment traced{{"LD_DEBUG", "files"}};
+    platform::Bitmap first;
+    {
+        RunningProgram p(folder, {}, traced);
+        ASSERT_TRUE(p.has_window()) << p.process().err();
+        ASSERT_TRUE(view_settles_on(p, 337, 294, 155, 70));
+        const auto g = p.geometry();
+        first = crop(test_support::screenshot(), g, {0, 0, g.width, g.height});
+        EXPECT_NE(p.process().err().find("libSDL2_ttf"), std::string::npos) << "the first start rendered nothing";
+    }
+    ASSERT_TRUE(std::filesystem::exists(kept)) << "the first start kept nothing";
+
+    RunningProgram p(folder, {}, traced);
+    ASSERT_TRUE(p.has_window()) << p.process().err();
+    ASSERT_TRUE(view_settles_on(p, 337, 294, 155, 70));
+    const auto g = p.geometry();
+    EXPECT_EQ(differences(crop(test_support::screenshot(), g, {0, 0, g.width, g.height}), first), 0);
+    const std::string err = p.process().err();
+    for (const char* library : {"libSDL2_ttf", "libfontconfig", "libfreetype", "libharfbuzz"})
+        EXPECT_EQ(err.find(library), std::string::npos) << library << " was loaded";
 }
 
 // O outlines the pieces of the view: started on a world 360 pixels wide,
