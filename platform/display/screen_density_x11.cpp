@@ -2,9 +2,11 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xresource.h>
+#include <xcb/xcb.h>
 
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -14,8 +16,12 @@ namespace platform {
 
 namespace {
 
-struct DisplayCloser {
-    void operator()(::Display* d) const { XCloseDisplay(d); }
+struct ConnectionCloser {
+    void operator()(xcb_connection_t* c) const { xcb_disconnect(c); }
+};
+
+struct ReplyFreer {
+    void operator()(void* reply) const { std::free(reply); }
 };
 
 struct DatabaseDestroyer {
@@ -46,15 +52,29 @@ std::optional<double> xft_dpi(const std::string& resources) {
     return positive_number(std::string_view(value.addr, std::strlen(value.addr)));
 }
 
+// A connection of its own, through XCB rather than Xlib: the two requests
+// it needs are all it sends (Xlib's XOpenDisplay makes several more round
+// trips), which matters at start-up.
 std::optional<double> x_screen_dpi() {
-    const std::unique_ptr<::Display, DisplayCloser> display(XOpenDisplay(nullptr));
-    if (!display) return std::nullopt;
-    if (const char* resources = XResourceManagerString(display.get()))
+    int screen_number = 0;
+    const std::unique_ptr<xcb_connection_t, ConnectionCloser> c(xcb_connect(nullptr, &screen_number));
+    if (xcb_connection_has_error(c.get())) return std::nullopt;
+    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(c.get()));
+    if (screens.rem == 0) return std::nullopt;
+    // The resources xrdb loads are on the first screen's root window, where
+    // Xlib's XResourceManagerString reads them, at the length it reads.
+    const xcb_get_property_cookie_t cookie = xcb_get_property(c.get(), 0, screens.data->root, XCB_ATOM_RESOURCE_MANAGER,
+                                                              XCB_ATOM_STRING, 0, 100000000);
+    const std::unique_ptr<xcb_get_property_reply_t, ReplyFreer> reply(xcb_get_property_reply(c.get(), cookie, nullptr));
+    if (reply && reply->type == XCB_ATOM_STRING && reply->format == 8) {
+        const std::string resources(static_cast<const char*>(xcb_get_property_value(reply.get())),
+                                    static_cast<std::size_t>(xcb_get_property_value_length(reply.get())));
         if (const auto dpi = xft_dpi(resources)) return dpi;
-    const int screen = DefaultScreen(display.get());
-    const int millimetres = DisplayWidthMM(display.get(), screen);
+    }
+    for (int i = 0; i < screen_number && screens.rem > 1; ++i) xcb_screen_next(&screens);
+    const int millimetres = screens.data->width_in_millimeters;
     if (millimetres <= 0) return std::nullopt;
-    return DisplayWidth(display.get(), screen) * 25.4 / millimetres;
+    return screens.data->width_in_pixels * 25.4 / millimetres;
 }
 
 }  // namespace platform
