@@ -67,7 +67,7 @@ public:
     // fontconfig (desktop builds).
     explicit FontLibrary(std::vector<std::string> folders);
     // The same, keeping its rendered texts in the file `rendered_texts`
-    // between libraries (rendered_text_file.h).
+    // between libraries (rendered_text_file.h); "" keeps none.
     FontLibrary(std::vector<std::string> folders, std::string rendered_texts);
     // A library whose one face is the first face of the file at `path`.
     static FontLibrary of_face_file(std::string path);
@@ -109,7 +109,6 @@ private:
     std::unique_ptr<RenderedTextStore> store_;
     std::map<std::string, std::shared_ptr<CaptionFont>> cache_;
     bool reported_ = false;
-    bool store_read_ = false;
     bool opened_since_stored_ = false;  // a font opened from the source since the store was read
 };
 

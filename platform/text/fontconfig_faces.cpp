@@ -189,14 +189,11 @@ private:
 FontLibrary::FontLibrary(std::vector<std::string> folders) : FontLibrary(std::make_unique<FontconfigFaces>(folders)) {}
 
 FontLibrary::FontLibrary(std::vector<std::string> folders, std::string rendered_texts)
-    : FontLibrary(std::make_unique<FontconfigFaces>(folders), rendered_text_file(std::move(rendered_texts), folders)) {}
+    : FontLibrary(std::make_unique<FontconfigFaces>(folders),
+                  rendered_texts.empty() ? nullptr : rendered_text_file(std::move(rendered_texts), folders)) {}
 
 // The program's library keeps its texts in the user's cache folder, where
 // there is one.
-FontLibrary FontLibrary::program_faces() {
-    std::string file = rendered_texts_file();
-    if (file.empty()) return FontLibrary({kFontFolder});
-    return FontLibrary({kFontFolder}, std::move(file));
-}
+FontLibrary FontLibrary::program_faces() { return FontLibrary({kFontFolder}, rendered_texts_file()); }
 
 }  // namespace platform

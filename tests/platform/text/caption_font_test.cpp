@@ -6,12 +6,10 @@
 #include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
 
-#if defined(__linux__)
-#include <dlfcn.h>
-#endif
-
 #include <string>
 #include <vector>
+
+#include "tests/platform/text/text_harness.h"
 
 namespace {
 
@@ -105,23 +103,8 @@ TEST(FontLibrary, AFolderOfOtherFontsOffersNoneOfThem) {
     EXPECT_NE(testing::internal::GetCapturedStderr(), "");
 }
 
-// What a text leaves in a small bitmap of the button's face.
-Bitmap drawn(const CaptionFont& font, const char* text) {
-    Bitmap b(60, 30);
-    b.fill(platform::kButtonFace);
-    font.draw_centred(b, {2, 2, 56, 26}, text, platform::kBlack);
-    return b;
-}
-
-#if defined(__linux__)
-// Whether SDL2_ttf is loaded in this process now. The tests do not link it:
-// the text layer loads it while it draws.
-bool ttf_loaded() {
-    void* handle = dlopen("libSDL2_ttf-2.0.so.0", RTLD_NOW | RTLD_NOLOAD);
-    if (handle) dlclose(handle);
-    return handle != nullptr;
-}
-#endif
+using text_harness::drawn;
+using text_harness::ttf_loaded;
 
 // Released, a library keeps what it rendered: those texts draw as before,
 // with the libraries unloaded, and a text not drawn before loads them again

@@ -4,7 +4,6 @@
 
 #include "platform/text/rendered_text_file.h"
 
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -20,6 +19,7 @@
 #include <vector>
 
 #include "platform/text/caption_font.h"
+#include "tests/platform/text/text_harness.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -29,20 +29,8 @@ using platform::CaptionFont;
 using platform::FontLibrary;
 using test_support::TempFolder;
 
-// Whether SDL2_ttf is loaded in this process now. The tests do not link it:
-// the text layer loads it while it draws.
-bool ttf_loaded() {
-    void* handle = dlopen("libSDL2_ttf-2.0.so.0", RTLD_NOW | RTLD_NOLOAD);
-    if (handle) dlclose(handle);
-    return handle != nullptr;
-}
-
-Bitmap drawn(const CaptionFont& font, const char* text) {
-    Bitmap b(60, 30);
-    b.fill(platform::kButtonFace);
-    font.draw_centred(b, {2, 2, 56, 26}, text, platform::kBlack);
-    return b;
-}
+using text_harness::drawn;
+using text_harness::ttf_loaded;
 
 std::shared_ptr<CaptionFont> button_font(FontLibrary& library) {
     return library.find("新細明體", 9, true, "zh-tw", CaptionFont::kScreenDpi);
