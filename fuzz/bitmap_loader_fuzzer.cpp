@@ -2,7 +2,7 @@
 // header check and then, through decode_bitmap, through SDL's decoder and our
 // conversion; bytes that begin as a picture of another kind (PNG, JPEG, GIF,
 // ICO...) go through that kind's header check and decode_picture, through
-// libpng or SDL2_image. Every input is held to the loader's contract
+// libpng, giflib or SDL2_image. Every input is held to the loader's contract
 // (loader_contract.h).
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Fuzzes the picture loader (the header checks, SDL's decoder, libpng and
-# SDL2_image behind them, and our conversion) with libFuzzer, given the bytes
-# and reading them as a file, and fails on any finding:
+# Fuzzes the picture loader (the header checks, SDL's decoder, libpng,
+# giflib and SDL2_image behind them, and our conversion) with libFuzzer,
+# given the bytes and reading them as a file, and fails on any finding:
 #   tools/fuzz.sh [seconds]      (60 unless told, shared by the two targets;
 #                                 the test command runs the minute)
 #   tools/fuzz.sh --coverage     only the coverage of the corpora kept so far

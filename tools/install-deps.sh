@@ -13,9 +13,11 @@
 #                                Linux build the tests compare it with
 set -euo pipefail
 
-# libsdl2-image-2.0-0 decodes the picture kinds beside bitmaps and PNG; the
-# program opens it at run time and needs no headers of it.
-run_packages=(g++ cmake make pkg-config libsdl2-dev libsdl2-ttf-dev libsdl2-image-2.0-0 libx11-dev libxau-dev libpng-dev libfontconfig-dev fonts-arphic-uming)
+# libsdl2-image-2.0-0 decodes the picture kinds beside bitmaps, PNG (libpng)
+# and GIF (libgif-dev's giflib); the program opens it at run time and needs
+# no headers of it.
+run_packages=(g++ cmake make pkg-config libsdl2-dev libsdl2-ttf-dev libsdl2-image-2.0-0 libx11-dev libxau-dev libpng-dev
+  libgif-dev libfontconfig-dev fonts-arphic-uming)
 # python3-fonttools cuts the page's copy of the caption face down.
 web_packages=(python3 python3-fonttools)
 # libwebp-dev and libjpeg-dev write the tests' WebP and JPEG pictures

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the libraries that the Windows build of the program links against:
-# SDL2, FreeType, libpng, HarfBuzz, SDL2_ttf, libwebp, libtiff and
+# SDL2, FreeType, libpng, HarfBuzz, SDL2_ttf, libwebp, libtiff, giflib and
 # SDL2_image as static libraries for x86_64-w64-mingw32, compiled with
 # Debian's MinGW-w64 from Debian's own source packages, and GoogleTest from
 # Debian's libgtest-dev sources.
@@ -44,7 +44,7 @@ jobs=${JOBS:-$(nproc)}
 # dpkg-dev for apt-get source.
 packages=(g++-mingw-w64-x86-64-posix mingw-w64-tools libz-mingw-w64-dev wine libgtest-dev
   cmake make pkg-config dpkg-dev xz-utils)
-source_packages=(libsdl2 freetype libpng1.6 harfbuzz libsdl2-ttf libwebp tiff libsdl2-image)
+source_packages=(libsdl2 freetype libpng1.6 harfbuzz libsdl2-ttf libwebp tiff giflib libsdl2-image)
 install_missing_packages
 
 compiler_version=$(dpkg-query -W -f='${Version}' g++-mingw-w64-x86-64-posix)
@@ -107,6 +107,33 @@ build_libtiff() {
   cmake_build libtiff "$(source_dir tiff)" -DBUILD_SHARED_LIBS=OFF -Dtiff-tools=OFF -Dtiff-tests=OFF \
     -Dtiff-contrib=OFF -Dtiff-docs=OFF -Dcxx=OFF -Dzlib=ON "${mingw_zlib[@]}" -Dlibdeflate=OFF -Djpeg=OFF \
     -Dold-jpeg=OFF -Djbig=OFF -Dlerc=OFF -Dlzma=OFF -Dzstd=OFF -Dwebp=OFF -Dsphinx=OFF
+}
+# giflib's decoder alone (the program reads GIF files through it, not
+# through SDL2_image): its four sources as its Makefile compiles them, into
+# a static library with a .pc file, without the encoder and the tools.
+build_giflib() {
+  local src dir=$work/build-giflib f objects=()
+  src=$(source_dir giflib)
+  mkdir -p "$dir"
+  for f in dgif_lib gif_err gifalloc openbsd-reallocarray; do
+    step giflib x86_64-w64-mingw32-gcc-posix -O2 -std=gnu99 -Wall -c "$src/$f.c" -o "$dir/$f.o"
+    objects+=("$dir/$f.o")
+  done
+  rm -f "$prefix/lib/libgif.a"
+  step giflib x86_64-w64-mingw32-ar rcs "$prefix/lib/libgif.a" "${objects[@]}"
+  mkdir -p "$prefix/include"
+  cp "$src/gif_lib.h" "$prefix/include/"
+  cat >"$prefix/lib/pkgconfig/libgif.pc" <<EOF
+prefix=$prefix
+libdir=\${prefix}/lib
+includedir=\${prefix}/include
+
+Name: libgif
+Description: GIF decoder (static, $platform_label)
+Version: ${version[giflib]%%-*}
+Libs: -L\${libdir} -lgif
+Cflags: -I\${includedir}
+EOF
 }
 build_sdl2_image() {
   cmake_build sdl2_image "$(source_dir libsdl2-image)" -DBUILD_SHARED_LIBS=OFF -DSDL2IMAGE_SAMPLES=OFF \
@@ -179,6 +206,7 @@ collect_licences() {
   cp "$(source_dir libsdl2-image)/debian/copyright" "$prefix/licences/SDL2_image.txt"
   cp "$(source_dir libwebp)/COPYING" "$prefix/licences/libwebp.txt"
   cp "$(source_dir tiff)/LICENSE.md" "$prefix/licences/libtiff.txt"
+  cp "$(source_dir giflib)/COPYING" "$prefix/licences/giflib.txt"
   cp /usr/share/doc/libz-mingw-w64-dev/copyright "$prefix/licences/zlib.txt"
   cp /usr/src/googletest/LICENSE "$prefix/licences/GoogleTest.txt" 2>/dev/null ||
     cp /usr/share/doc/libgtest-dev/copyright "$prefix/licences/GoogleTest.txt"
@@ -193,17 +221,18 @@ timed HarfBuzz build_harfbuzz
 timed SDL2_ttf build_sdl2_ttf
 timed libwebp build_libwebp
 timed libtiff build_libtiff
+timed giflib build_giflib
 timed SDL2_image build_sdl2_image
 timed GoogleTest build_gtest
 timed link-check link_check
 collect_licences
 for f in lib/libSDL2.a lib/libfreetype.a lib/libpng16.a lib/libharfbuzz.a lib/libSDL2_ttf.a lib/libgtest.a \
-         lib/libwebp.a lib/libtiff.a lib/libSDL2_image.a \
+         lib/libwebp.a lib/libtiff.a lib/libgif.a lib/libSDL2_image.a \
          include/SDL2/SDL.h include/SDL2/SDL_ttf.h include/freetype2/ft2build.h include/png.h \
-         include/SDL2/SDL_image.h include/webp/encode.h include/tiffio.h \
+         include/SDL2/SDL_image.h include/webp/encode.h include/tiffio.h include/gif_lib.h \
          lib/pkgconfig/sdl2.pc lib/pkgconfig/freetype2.pc lib/pkgconfig/harfbuzz.pc lib/pkgconfig/SDL2_ttf.pc \
          lib/pkgconfig/libpng.pc lib/pkgconfig/libwebp.pc lib/pkgconfig/libtiff-4.pc lib/pkgconfig/SDL2_image.pc \
-         licences/SDL2_image.txt licences/libwebp.txt licences/libtiff.txt \
+         lib/pkgconfig/libgif.pc licences/SDL2_image.txt licences/libwebp.txt licences/libtiff.txt licences/giflib.txt \
          lib/cmake/GTest/GTestConfig.cmake; do
   [ -e "$prefix/$f" ] || die "the build left no $prefix/$f"
 done

@@ -50,7 +50,7 @@ install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION licences RENAME sprite-d
 install(FILES ${windows_deps_licences}/SDL2.txt ${windows_deps_licences}/FreeType.txt
   ${windows_deps_licences}/libpng.txt ${windows_deps_licences}/HarfBuzz.txt ${windows_deps_licences}/SDL2_ttf.txt
   ${windows_deps_licences}/zlib.txt ${windows_deps_licences}/SDL2_image.txt ${windows_deps_licences}/libwebp.txt
-  ${windows_deps_licences}/libtiff.txt DESTINATION licences)
+  ${windows_deps_licences}/libtiff.txt ${windows_deps_licences}/giflib.txt DESTINATION licences)
 install(FILES /usr/share/doc/fonts-arphic-uming/copyright DESTINATION licences RENAME "AR PL UMing.txt")
 
 set(CPACK_PACKAGE_NAME sprite-demo)

@@ -1,9 +1,12 @@
 #pragma once
 
 // The platform's decoder of the picture kinds beside bitmap files: on the
-// desktop, PNG through libpng and the others through SDL2_image, whose
-// loaders are reached one way on each system; none yet in the browser.
+// desktop, PNG through libpng, GIF through giflib and the others through
+// SDL2_image, whose loaders are reached one way on each system; none yet in
+// the browser.
 // Private to platform/picture.
+
+#include <gif_lib.h>
 
 #include <cstdint>
 #include <span>
@@ -28,6 +31,27 @@ Bitmap decode_with_image_library(std::span<const std::uint8_t> bytes, const pict
 // alpha ignored; raises as decode_with_image_library does.
 Bitmap decode_png(std::span<const std::uint8_t> bytes, const picture_header::Size& size, const std::string& name);
 
+// Decodes the first image of the GIF file `bytes`, whose header passed the
+// check as `header`, through giflib; raises as decode_with_image_library does.
+Bitmap decode_gif(std::span<const std::uint8_t> bytes, const picture_header::Header& header, const std::string& name);
+
+// The giflib functions the GIF decoder calls, reached as SDL2_image's
+// loaders are: opened at run time on Linux, linked in on Windows.
+struct GifFunctions {
+    decltype(&DGifOpen) open = nullptr;
+    decltype(&DGifGetRecordType) record_type = nullptr;
+    decltype(&DGifGetImageDesc) image_desc = nullptr;
+    decltype(&DGifGetLine) line = nullptr;
+    decltype(&DGifGetExtension) extension = nullptr;
+    decltype(&DGifGetExtensionNext) extension_next = nullptr;
+    decltype(&DGifCloseFile) close = nullptr;
+    decltype(&GifErrorString) error_string = nullptr;
+};
+
+// giflib's functions; raises RuntimeError(InvalidPicture) naming `name`
+// when the library cannot be had.
+const GifFunctions& gif_functions(const std::string& name);
+
 // SDL2_image's loader of one kind, never its guess at the kind, so that the
 // decoder is the one whose header was checked.
 using ImageLoader = SDL_Surface* (*)(SDL_RWops*);
@@ -35,7 +59,7 @@ using ImageLoader = SDL_Surface* (*)(SDL_RWops*);
 // The loader of `kind`, one source file for each way of reaching SDL2_image:
 // opened at run time on Linux (image_loader_dlopen.cpp), linked into the
 // program on Windows (image_loader_linked.cpp). Null for the kinds that
-// SDL2_image does not decode here (bitmap files and PNG); raises
+// SDL2_image does not decode here (bitmap files, PNG and GIF); raises
 // RuntimeError(InvalidPicture) naming `name` when the library cannot be had.
 ImageLoader image_loader(picture_header::Kind kind, const std::string& name);
 

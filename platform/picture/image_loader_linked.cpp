@@ -1,5 +1,5 @@
-// SDL2_image's loaders on Windows, where the library is linked into the
-// program: one .exe, with no DLL beside it.
+// SDL2_image's loaders and giflib's functions on Windows, where the
+// libraries are linked into the program: one .exe, with no DLL beside it.
 
 #include <SDL_image.h>
 
@@ -11,7 +11,6 @@ ImageLoader image_loader(picture_header::Kind kind, const std::string&) {
     using picture_header::Kind;
     switch (kind) {
         case Kind::Jpeg: return IMG_LoadJPG_RW;
-        case Kind::Gif: return IMG_LoadGIF_RW;
         case Kind::Ico: return IMG_LoadICO_RW;
         case Kind::Cur: return IMG_LoadCUR_RW;
         case Kind::Webp: return IMG_LoadWEBP_RW;
@@ -21,9 +20,16 @@ ImageLoader image_loader(picture_header::Kind kind, const std::string&) {
         case Kind::Pcx: return IMG_LoadPCX_RW;
         case Kind::Lbm: return IMG_LoadLBM_RW;
         case Kind::Png:  // through libpng itself: png_reader.cpp
+        case Kind::Gif:  // through giflib: gif_reader.cpp
         case Kind::Bmp: break;
     }
     return nullptr;
+}
+
+const GifFunctions& gif_functions(const std::string&) {
+    static const GifFunctions functions{DGifOpen,         DGifGetRecordType,    DGifGetImageDesc, DGifGetLine,
+                                        DGifGetExtension, DGifGetExtensionNext, DGifCloseFile,    GifErrorString};
+    return functions;
 }
 
 }  // namespace platform

@@ -81,7 +81,8 @@ TEST_F(Package, IsAGameWithADescriptionAndTheLibrariesAndTheFontItNeeds) {
         << description;
     EXPECT_NE(description.find(" pixels. Holding an arrow button"), std::string::npos) << description;
     const std::string depends = field("Depends");
-    for (const char* package : {"fonts-arphic-uming", "libsdl2-image-2.0-0", "libsdl2-2.0-0", "libsdl2-ttf-2.0-0", "libfontconfig1", "libx11-6", "libxcb1", "libc6"})
+    for (const char* package : {"fonts-arphic-uming", "libsdl2-image-2.0-0", "libsdl2-2.0-0", "libsdl2-ttf-2.0-0",
+                                "libfontconfig1", "libx11-6", "libxcb1", "libgif7", "libc6"})
         EXPECT_NE(depends.find(package), std::string::npos) << "does not depend on " << package << ": " << depends;
     EXPECT_FALSE(field("Maintainer").empty());
 }

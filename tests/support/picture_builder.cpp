@@ -122,10 +122,22 @@ Bytes png_file(const RgbaImage& image) {
     return bytes;
 }
 
+namespace {
+
 // Every pixel a code of its own, 9 bits wide: a clear code now and then
-// keeps the decoder's table, and so the code width, from growing.
-Bytes gif_file(const RgbaImage& image) {
+// keeps the decoder's table, and so the code width, from growing. An
+// interlaced file stores its rows in four passes: every eighth row from the
+// first, every eighth from the fifth, every fourth from the third, every
+// second from the second.
+Bytes gif_of(const RgbaImage& image, bool interlaced) {
     const Indexed colours = indexed(image);
+    std::vector<int> rows;
+    if (interlaced) {
+        for (const auto& [first, step] : {std::pair{0, 8}, std::pair{4, 8}, std::pair{2, 4}, std::pair{1, 2}})
+            for (int y = first; y < image.height; y += step) rows.push_back(y);
+    } else {
+        for (int y = 0; y < image.height; ++y) rows.push_back(y);
+    }
     Bytes b;
     text(b, "GIF89a");
     le16(b, static_cast<std::uint32_t>(image.width)), le16(b, static_cast<std::uint32_t>(image.height));
@@ -133,14 +145,16 @@ Bytes gif_file(const RgbaImage& image) {
     for (const Rgba& c : colours.palette) b.insert(b.end(), {c.r, c.g, c.b});
     b.push_back(0x2C);
     le16(b, 0), le16(b, 0), le16(b, static_cast<std::uint32_t>(image.width)), le16(b, static_cast<std::uint32_t>(image.height));
-    b.push_back(0);
+    b.push_back(interlaced ? 0x40 : 0);
     b.push_back(8);  // the LZW minimum code size
     constexpr std::uint32_t kClear = 256, kEnd = 257;
     BitWriter codes;
-    for (std::size_t i = 0; i < colours.indices.size(); ++i) {
-        if (i % 200 == 0) codes.put(kClear, 9);
-        codes.put(colours.indices[i], 9);
-    }
+    std::size_t written = 0;
+    for (const int y : rows)
+        for (int x = 0; x < image.width; ++x, ++written) {
+            if (written % 200 == 0) codes.put(kClear, 9);
+            codes.put(colours.indices[static_cast<std::size_t>(y * image.width + x)], 9);
+        }
     codes.put(kEnd, 9);
     codes.flush();
     for (std::size_t at = 0; at < codes.bytes.size(); at += 255) {
@@ -153,6 +167,11 @@ Bytes gif_file(const RgbaImage& image) {
     b.push_back(0x3B);
     return b;
 }
+
+}  // namespace
+
+Bytes gif_file(const RgbaImage& image) { return gif_of(image, false); }
+Bytes interlaced_gif_file(const RgbaImage& image) { return gif_of(image, true); }
 
 Bytes ico_file(const RgbaImage& image) { return icon_file(image, 1); }
 Bytes cur_file(const RgbaImage& image) { return icon_file(image, 2); }

@@ -36,6 +36,7 @@ RgbaImage rgba_image_of(const platform::Bitmap& bitmap, bool key_transparent);
 Bytes png_file(const RgbaImage& image);
 Bytes jpeg_file(const RgbaImage& image);  // quality 100, alpha dropped
 Bytes gif_file(const RgbaImage& image);   // at most 256 colours; alpha dropped
+Bytes interlaced_gif_file(const RgbaImage& image);  // the same, its rows in the four passes
 Bytes ico_file(const RgbaImage& image);   // one 32-bit entry
 Bytes cur_file(const RgbaImage& image);   // the same, as a cursor
 Bytes webp_file(const RgbaImage& image);  // lossless

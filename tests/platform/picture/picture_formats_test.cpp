@@ -15,6 +15,7 @@
 
 #include "platform/core/error.h"
 #include "platform/picture/picture_header.h"
+#include "platform/picture/sdl_allocation_bound.h"
 #include "tests/support/picture_builder.h"
 #include "tests/support/temp_folder.h"
 
@@ -118,7 +119,9 @@ TEST_P(EveryKind, CutShortIsRefusedNamingTheFile) {
 INSTANTIATE_TEST_SUITE_P(
     Pictures, EveryKind,
     testing::Values(Kind{"PNG", test_support::png_file, small_image, 0}, Kind{"JPEG", test_support::jpeg_file, block_image, 12},
-                    Kind{"GIF", test_support::gif_file, small_image, 0}, Kind{"ICO", test_support::ico_file, small_image, 0},
+                    Kind{"GIF", test_support::gif_file, small_image, 0},
+                    Kind{"InterlacedGIF", test_support::interlaced_gif_file, small_image, 0},
+                    Kind{"ICO", test_support::ico_file, small_image, 0},
                     Kind{"CUR", test_support::cur_file, small_image, 0}, Kind{"WebP", test_support::webp_file, small_image, 0},
                     Kind{"TIFF", test_support::tiff_file, small_image, 0}, Kind{"QOI", test_support::qoi_file, small_image, 0},
                     Kind{"PNM", test_support::pnm_file, small_image, 0}, Kind{"PCX", test_support::pcx_file, small_image, 0},
@@ -209,44 +212,85 @@ INSTANTIATE_TEST_SUITE_P(
                   platform::picture_header::unknown_kind_fault()}),
     [](const testing::TestParamInfo<BadHeader>& info) { return std::string(info.param.name); });
 
-// The largest single allocation that SDL is asked for while `run` runs.
-std::size_t largest_sdl_allocation(const std::function<void()>& run) {
-    static SDL_malloc_func real_malloc;
-    static SDL_calloc_func real_calloc;
-    static SDL_realloc_func real_realloc;
-    static SDL_free_func real_free;
-    static std::size_t largest;
-    SDL_GetMemoryFunctions(&real_malloc, &real_calloc, &real_realloc, &real_free);
-    largest = 0;
-    SDL_SetMemoryFunctions(
-        [](std::size_t bytes) { return largest = std::max(largest, bytes), real_malloc(bytes); },
-        [](std::size_t count, std::size_t bytes) {
-            return largest = std::max(largest, count * bytes), real_calloc(count, bytes);
-        },
-        [](void* p, std::size_t bytes) { return largest = std::max(largest, bytes), real_realloc(p, bytes); }, real_free);
-    run();
-    SDL_SetMemoryFunctions(real_malloc, real_calloc, real_realloc, real_free);
-    return largest;
+// While a decoder runs, SDL's allocations beyond the bound fail as when
+// memory runs out, and those within it, and all of them afterwards, do not.
+TEST(PictureFormats, SdlAllocationsBeyondTheBoundFailOnlyWhileBounded) {
+    constexpr std::size_t kBound = std::size_t{1} << 20;
+    void* small = nullptr;
+    {
+        const platform::BoundedSdlAllocations bounded(kBound);
+        EXPECT_EQ(SDL_malloc(kBound + 1), nullptr);
+        EXPECT_EQ(SDL_calloc(kBound / 16 + 1, 16), nullptr);
+        EXPECT_EQ(SDL_calloc(std::size_t{1} << 33, std::size_t{1} << 33), nullptr) << "a product that overflows";
+        small = SDL_malloc(1000);
+        ASSERT_NE(small, nullptr);
+        EXPECT_EQ(SDL_realloc(small, kBound + 1), nullptr);
+        void* grown = SDL_realloc(small, kBound);
+        ASSERT_NE(grown, nullptr);
+        small = grown;
+    }
+    void* large = SDL_malloc(kBound + 1);
+    EXPECT_NE(large, nullptr);
+    SDL_free(large);
+    SDL_free(small);
 }
 
-// A GIF of 1536 x 1 pixels whose first image cannot be decoded (its code
-// size is 43 bits), and whose next bytes read as the descriptor of an
-// image of 14592 x 14592: the decoder, going on to it, must not be let
-// allocate the 203 MiB it claims (found by fuzzing).
-TEST(PictureFormats, ADecoderIsNotLetAllocateWhatTheCheckedHeaderDoesNotClaim) {
-    const Bytes gif{0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x00, 0x06, 0x01, 0x00, 0x01, 0x00, 0x07,
-                    0x2c, 0x00, 0x78, 0x00, 0x00, 0x06, 0x01, 0x00, 0x01, 0x00, 0x2b, 0x2c, 0x00,
-                    0x77, 0xf6, 0x5b, 0x00, 0x39, 0x00, 0x39, 0x00, 0x03, 0x00, 0x28, 0x00};
-    const std::size_t largest = largest_sdl_allocation([&] {
-        try {
-            platform::decode_picture(gif, "later.gif");
-            ADD_FAILURE() << "decoded";
-        } catch (const RuntimeError& e) {
-            EXPECT_TRUE(std::string(e.what()).starts_with("Cannot load picture \"later.gif\": ")) << e.what();
-        }
-    });
-    EXPECT_LT(largest, std::size_t{4} << 20) << "SDL was asked for " << largest << " bytes at once";
+struct BrokenGif {
+    const char* name;
+    Bytes bytes;
+    std::string fault;  // the whole message after "Cannot load picture "<name>": "
+};
+
+void PrintTo(const BrokenGif& b, std::ostream* out) { *out << b.name; }
+
+class BrokenGifs : public testing::TestWithParam<BrokenGif> {};
+
+// Files whose headers pass the check and whose image data cannot be
+// decoded, found by fuzzing: each is refused in its one line.
+TEST_P(BrokenGifs, AreRefusedInOneLine) {
+    const BrokenGif& gif = GetParam();
+    try {
+        platform::decode_picture(gif.bytes, gif.name);
+        ADD_FAILURE() << "decoded";
+    } catch (const RuntimeError& e) {
+        EXPECT_EQ(std::string(e.what()), "Cannot load picture \"" + std::string(gif.name) + "\": " + gif.fault);
+        EXPECT_EQ(e.number(), platform::ErrorNumber::InvalidPicture);
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Pictures, BrokenGifs,
+    testing::Values(
+        // 1536 x 1 pixels whose first image has a code size of 43 bits, and
+        // whose next bytes read as the descriptor of an image of 14592 x
+        // 14592 (203 MiB) to a decoder that goes on looking for one.
+        BrokenGif{"later.gif",
+                  {0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x00, 0x06, 0x01, 0x00, 0x01, 0x00, 0x07,
+                   0x2c, 0x00, 0x78, 0x00, 0x00, 0x06, 0x01, 0x00, 0x01, 0x00, 0x2b, 0x2c, 0x00,
+                   0x77, 0xf6, 0x5b, 0x00, 0x39, 0x00, 0x39, 0x00, 0x03, 0x00, 0x28, 0x00},
+                  "its GIF data is broken and could not be decoded"},
+        // 2 x 1 pixels of 3-bit codes: the clear code, then twice a code
+        // that the decoder's table does not hold yet.
+        BrokenGif{"undefined.gif",
+                  {0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x02, 0x00, 0x01, 0x00, 0x80, 0x00, 0x00, 0x00, 0x00,
+                   0x00, 0xff, 0xff, 0xff, 0x2c, 0x00, 0x00, 0x00, 0x00, 0x02, 0x00, 0x01, 0x00, 0x00, 0x02,
+                   0x02, 0xfc, 0x0b, 0x00, 0x3b},
+                  "its GIF data is broken and could not be decoded (giflib: Image is defective, decoding aborted)"},
+        // An image of 1 x 44 pixels with no colour table, whose codes lead
+        // the decoder round a loop in its table: SDL2_image's decoder wrote
+        // past its stack and then freed memory it had never allocated.
+        BrokenGif{"loop.gif",
+                  {0x47, 0x49, 0x46, 0x38, 0x37, 0x61, 0x01, 0x00, 0x00, 0x05, 0x2c, 0x2c, 0x24, 0x2c, 0x2c,
+                   0x2c, 0x6c, 0x2c, 0x01, 0x00, 0x2c, 0x00, 0x0a, 0x2a, 0x00, 0x2c, 0x00, 0x00, 0x2c, 0x2c,
+                   0xd2, 0xff, 0x01, 0x00, 0x00, 0x05, 0x2c, 0x2c, 0x24, 0x2c, 0x2c, 0x2c, 0x6c, 0x2c, 0x01,
+                   0x00, 0x2c, 0x00, 0x0a, 0x2a, 0x2b, 0x00, 0x2c, 0x00, 0x00, 0x2c, 0x2c, 0x2c, 0x01, 0x89,
+                   0x00, 0x00, 0x00, 0x00, 0x4f, 0x44, 0x59, 0x04, 0xf9, 0xfe, 0x01, 0x04, 0x00, 0x00, 0x00,
+                   0x00, 0x79, 0x88, 0x47, 0xff, 0xf8},
+                  "its GIF data is broken and could not be decoded"}),
+    [](const testing::TestParamInfo<BrokenGif>& info) {
+        std::string name = info.param.name;
+        return name.substr(0, name.find('.'));
+    });
 
 // What passes the header check but not the decoder is refused in one line
 // too, naming the kind and the decoder's reason.
