@@ -156,7 +156,8 @@ int write_other_kinds(const std::filesystem::path& folder) {
         {"png", test_support::png_file}, {"jpg", test_support::jpeg_file}, {"gif", test_support::gif_file},
         {"ico", test_support::ico_file}, {"cur", test_support::cur_file},  {"webp", test_support::webp_file},
         {"tif", test_support::tiff_file}, {"qoi", test_support::qoi_file}, {"ppm", test_support::pnm_file},
-        {"pcx", test_support::pcx_file}, {"lbm", test_support::lbm_file}};
+        {"pcx", test_support::pcx_file}, {"lbm", test_support::lbm_file}, {"ilbm", test_support::ilbm_file},
+        {"interlaced.gif", test_support::interlaced_gif_file}};
     for (const auto& [extension, encode] : kinds) write_file(folder / (std::string("picture.") + extension), encode(image));
     return static_cast<int>(std::size(kinds));
 }

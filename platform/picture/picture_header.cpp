@@ -4,6 +4,7 @@
 #include <array>
 #include <cctype>
 #include <cstring>
+#include <optional>
 
 #include "platform/picture/bmp_header.h"
 
@@ -280,16 +281,47 @@ Found pcx_sizes(Reader r) {
     return {{{width, height}}, ""};
 }
 
+// The chunks up to the BODY, as the decoder reads them: the last bitmap
+// header (BMHD) gives the size, and its bit planes must be what the decoder
+// can turn into pixels. It indexes a palette of 256 colours with the
+// planes' bits, so an interleaved bitmap (ILBM) has 1 to 8 planes, or 24 of
+// true colour and then no colour map (the decoder would write one into a
+// picture that has none), or 6 or 8 in the Amiga's hold-and-modify mode
+// (CAMG); a packed bitmap (PBM) holds a byte a pixel whatever it says.
 Found lbm_sizes(Reader r) {
-    for (std::size_t at = 12; r.has(at, 8);) {
-        const std::uint32_t size = r.be32(at + 4);
+    const bool packed = r.text(8, "PBM ");
+    std::optional<Size> size;
+    std::uint32_t planes = 0;
+    bool colour_map = false, hold_and_modify = false;
+    std::size_t at = 12;
+    for (;;) {
+        if (!r.has(at, 8)) return fault("its IFF file ends before its BODY chunk");
+        const std::uint32_t length = r.be32(at + 4);
+        if (r.text(at, "BODY")) break;
         if (r.text(at, "BMHD")) {
-            if (!r.has(at + 8, 4)) return cut_short(Kind::Lbm);
-            return {{{static_cast<int>(r.be16(at + 8)), static_cast<int>(r.be16(at + 10))}}, ""};
+            if (length < 20 || !r.has(at + 8, 20)) return cut_short(Kind::Lbm);
+            size = Size{static_cast<int>(r.be16(at + 8)), static_cast<int>(r.be16(at + 10))};
+            planes = r.u8(at + 16);
+        } else if (r.text(at, "CMAP")) {
+            if (length > 256 * 3) return fault("its IFF colour map holds more than 256 colours");
+            colour_map = length >= 3;
+        } else if (r.text(at, "CAMG")) {
+            if (length < 4 || !r.has(at + 8, 4)) return cut_short(Kind::Lbm);
+            hold_and_modify = (r.be32(at + 8) & 0x0800) != 0;
         }
-        at += 8 + std::size_t{size} + (size & 1);
+        at += 8 + std::size_t{length} + (length & 1);
     }
-    return fault("its IFF file has no bitmap header (BMHD) chunk");
+    if (!size) return fault("its IFF file has no bitmap header (BMHD) chunk before its BODY");
+    const std::string planes_text = "its IFF bitmap has " + std::to_string(planes) + " bit planes";
+    if (packed) return {{*size}, ""};
+    if (hold_and_modify) {
+        if (planes != 6 && planes != 8) return fault(planes_text + " in hold-and-modify mode, which has 6 or 8");
+    } else if (planes == 24) {
+        if (colour_map) return fault(planes_text + " of true colour and a colour map, which this program does not read together");
+    } else if (planes < 1 || planes > 8) {
+        return fault(planes_text + "; this program reads 1 to 8, or 24");
+    }
+    return {{*size}, ""};
 }
 
 Found sizes_of(Reader r, Kind kind) {

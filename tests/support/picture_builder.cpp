@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 
@@ -261,6 +262,37 @@ Bytes pcx_file(const RgbaImage& image) {
                 if (v >= 0xC0) b.push_back(0xC1);
                 b.push_back(v);
             }
+    return b;
+}
+
+// An interleaved bitmap of 8 planes: each row holds the lowest bit of every
+// pixel's index, then the next, and so on, 16 pixels to two bytes.
+Bytes ilbm_file(const RgbaImage& image) {
+    const Indexed colours = indexed(image);
+    const int row_bytes = (image.width + 15) / 16 * 2;
+    Bytes body;
+    for (int y = 0; y < image.height; ++y)
+        for (int plane = 0; plane < 8; ++plane)
+            for (int byte = 0; byte < row_bytes; ++byte) {
+                std::uint8_t bits = 0;
+                for (int bit = 0; bit < 8; ++bit) {
+                    const int x = byte * 8 + bit;
+                    const int index = x < image.width ? colours.indices[static_cast<std::size_t>(y * image.width + x)] : 0;
+                    if ((index >> plane) & 1) bits |= static_cast<std::uint8_t>(0x80 >> bit);
+                }
+                body.push_back(bits);
+            }
+    // The packed bitmap's FORM, BMHD and CMAP, which an 8-plane ILBM shares.
+    constexpr std::size_t kBodyAt = 4 + 4 + 4 + (8 + 20) + (8 + 768);
+    Bytes b = lbm_file(image);
+    std::memcpy(b.data() + 8, "ILBM", 4);
+    b.resize(kBodyAt);
+    text(b, "BODY");
+    be32(b, static_cast<std::uint32_t>(body.size()));
+    b.insert(b.end(), body.begin(), body.end());
+    const auto form = static_cast<std::uint32_t>(b.size() - 8);
+    b[4] = static_cast<std::uint8_t>(form >> 24), b[5] = static_cast<std::uint8_t>(form >> 16);
+    b[6] = static_cast<std::uint8_t>(form >> 8), b[7] = static_cast<std::uint8_t>(form);
     return b;
 }
 

@@ -45,5 +45,6 @@ Bytes qoi_file(const RgbaImage& image);
 Bytes pnm_file(const RgbaImage& image);   // P6; alpha dropped
 Bytes pcx_file(const RgbaImage& image);   // 24 bits in three planes, run-length coded; alpha dropped
 Bytes lbm_file(const RgbaImage& image);   // IFF PBM, 8-bit chunky; at most 256 colours; alpha dropped
+Bytes ilbm_file(const RgbaImage& image);  // an interleaved IFF bitmap of 8 planes; alpha dropped
 
 }  // namespace test_support

@@ -125,7 +125,8 @@ INSTANTIATE_TEST_SUITE_P(
                     Kind{"CUR", test_support::cur_file, small_image, 0}, Kind{"WebP", test_support::webp_file, small_image, 0},
                     Kind{"TIFF", test_support::tiff_file, small_image, 0}, Kind{"QOI", test_support::qoi_file, small_image, 0},
                     Kind{"PNM", test_support::pnm_file, small_image, 0}, Kind{"PCX", test_support::pcx_file, small_image, 0},
-                    Kind{"LBM", test_support::lbm_file, small_image, 0}),
+                    Kind{"LBM", test_support::lbm_file, small_image, 0},
+                    Kind{"ILBM", test_support::ilbm_file, small_image, 0}),
     [](const testing::TestParamInfo<Kind>& info) { return std::string(info.param.name); });
 
 void put_be32(Bytes& b, std::size_t at, std::uint32_t v) {
@@ -155,6 +156,18 @@ TEST_P(BadHeaders, AreRefusedBeforeDecoding) {
         EXPECT_EQ(std::string(e.what()), "Cannot load picture \"bad\": " + GetParam().fault);
         EXPECT_EQ(e.number(), platform::ErrorNumber::InvalidPicture);
     }
+}
+
+// An interleaved IFF bitmap claiming `planes` bit planes, with its colour
+// map, and with a CAMG chunk of the hold-and-modify mode before it when
+// asked.
+Bytes ilbm_of(std::uint8_t planes, bool hold_and_modify = false) {
+    Bytes b = test_support::ilbm_file(small_image());
+    constexpr std::size_t kPlanes = 12 + 8 + 8, kColourMap = 12 + 8 + 20;
+    b[kPlanes] = planes;
+    if (hold_and_modify)
+        b.insert(b.begin() + kColourMap, {'C', 'A', 'M', 'G', 0, 0, 0, 4, 0, 0, 0x08, 0});
+    return b;
 }
 
 Bytes png_of_size(std::uint32_t width, std::uint32_t height) {
@@ -205,6 +218,19 @@ INSTANTIATE_TEST_SUITE_P(
                       return Bytes(t.begin(), t.end());
                   },
                   "it claims 171 x 111212 pixels; this program reads pictures of at most 16384 x 16384"},
+        // The decoder takes each plane for a bit of an index into a palette
+        // of 256 colours, and wrote far beyond it (found by fuzzing it).
+        BadHeader{"IlbmOfNinePlanes", [] { return ilbm_of(9); },
+                  "its IFF bitmap has 9 bit planes; this program reads 1 to 8, or 24"},
+        // It would write the colour map into a true-colour picture's palette,
+        // which it does not have.
+        BadHeader{"IlbmOfTrueColourWithAColourMap", [] { return ilbm_of(24); },
+                  "its IFF bitmap has 24 bit planes of true colour and a colour map, which this program does not read "
+                  "together"},
+        BadHeader{"HoldAndModifyOfSevenPlanes", [] { return ilbm_of(7, true); },
+                  "its IFF bitmap has 7 bit planes in hold-and-modify mode, which has 6 or 8"},
+        BadHeader{"IffWithoutABody", [] { Bytes b = ilbm_of(8); b.resize(12 + 28 + 776); return b; },
+                  "its IFF file ends before its BODY chunk"},
         // An uncompressed TGA begins as a cursor would; it is not taken for one.
         BadHeader{"Tga", [] { Bytes b(18 + 4, 0); b[2] = 2, b[12] = 1, b[14] = 1, b[16] = 32; return b; },
                   platform::picture_header::unknown_kind_fault()},
