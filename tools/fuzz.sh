@@ -5,8 +5,10 @@
 #   tools/fuzz.sh [seconds]      (60 unless told, shared by the two targets;
 #                                 the test command runs the minute)
 #   tools/fuzz.sh --coverage     only the coverage of the corpora kept so far
-# Builds with clang in build-fuzz, writes the seed corpus there, keeps what
-# the fuzzer learns for the next run, and saves any finding in
+# Builds with clang in build-fuzz, with the decoders SDL2_image writes
+# itself built instrumented from Debian's source (tools/fuzz-deps.sh, kept
+# in ~/.cache/sprite-demo), writes the seed corpus there, keeps what the
+# fuzzer learns for the next run, and saves any finding in
 # build-fuzz/findings. Ends with the line and branch coverage of
 # platform/picture/.
 set -euo pipefail
@@ -17,7 +19,9 @@ seconds=${1:-60}
 build=build-fuzz
 targets=(bitmap_loader bitmap_file)
 
-cmake -S fuzz -B "$build" -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+# SDL2_image's own decoders, built instrumented from Debian's source.
+decoders=$(tools/fuzz-deps.sh | tail -n 1)
+cmake -S fuzz -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DFUZZ_DEPS_PREFIX="$decoders" >/dev/null
 cmake --build "$build" -j"$(nproc)"
 
 # The limits. An input is at most max_len bytes (FUZZ_MAX_LEN, 4096 unless

@@ -1,5 +1,4 @@
-// SDL2_image's loaders and giflib's functions on Linux, from the libraries
-// opened at run time.
+// SDL2_image's loaders on Linux, from the library opened at run time.
 
 #include <dlfcn.h>
 
@@ -18,47 +17,11 @@ struct ImageLibrary {
     std::string fault;  // why it could not be loaded
 };
 
-ImageLibrary open_library(const char* file) {
-    ImageLibrary l;
-    l.handle = dlopen(file, RTLD_NOW | RTLD_LOCAL);
-    if (l.handle == nullptr) l.fault = dlerror();
-    return l;
-}
-
 const ImageLibrary& image_library() {
-    static const ImageLibrary library = open_library("libSDL2_image-2.0.so.0");
-    return library;
-}
-
-// giflib, opened for the first GIF file as SDL2_image is for its kinds.
-struct GifLibrary {
-    GifFunctions functions;
-    std::string fault;  // why it could not be loaded, or which function it lacks
-};
-
-template <typename Function>
-void find(void* handle, const char* symbol, Function& function, std::string& fault) {
-    function = reinterpret_cast<Function>(dlsym(handle, symbol));
-    if (function == nullptr && fault.empty()) fault = std::string("this giflib has no ") + symbol;
-}
-
-const GifLibrary& gif_library() {
-    static const GifLibrary library = [] {
-        GifLibrary l;
-        const ImageLibrary opened = open_library("libgif.so.7");
-        if (opened.handle == nullptr) {
-            l.fault = "reading a GIF file needs giflib (Debian's libgif7), which cannot be loaded (" + opened.fault + ")";
-            return l;
-        }
-        GifFunctions& f = l.functions;
-        find(opened.handle, "DGifOpen", f.open, l.fault);
-        find(opened.handle, "DGifGetRecordType", f.record_type, l.fault);
-        find(opened.handle, "DGifGetImageDesc", f.image_desc, l.fault);
-        find(opened.handle, "DGifGetLine", f.line, l.fault);
-        find(opened.handle, "DGifGetExtension", f.extension, l.fault);
-        find(opened.handle, "DGifGetExtensionNext", f.extension_next, l.fault);
-        find(opened.handle, "DGifCloseFile", f.close, l.fault);
-        find(opened.handle, "GifErrorString", f.error_string, l.fault);
+    static const ImageLibrary library = [] {
+        ImageLibrary l;
+        l.handle = dlopen("libSDL2_image-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
+        if (l.handle == nullptr) l.fault = dlerror();
         return l;
     }();
     return library;
@@ -96,12 +59,6 @@ ImageLoader image_loader(picture_header::Kind kind, const std::string& name) {
     auto* load = reinterpret_cast<ImageLoader>(dlsym(library.handle, symbol));
     if (load == nullptr) refuse_picture(name, std::string("this SDL2_image has no ") + symbol);
     return load;
-}
-
-const GifFunctions& gif_functions(const std::string& name) {
-    const GifLibrary& library = gif_library();
-    if (!library.fault.empty()) refuse_picture(name, library.fault);
-    return library.functions;
 }
 
 }  // namespace platform
