@@ -3,6 +3,7 @@
 
 #include <dlfcn.h>
 
+#include "platform/picture/gif_library.h"
 #include "platform/picture/image_library.h"
 
 namespace platform {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/core/pixel.h"
+#include "platform/picture/gif_library.h"
 #include "platform/picture/image_library.h"
 
 namespace platform {

@@ -6,8 +6,6 @@
 // the browser.
 // Private to platform/picture.
 
-#include <gif_lib.h>
-
 #include <cstdint>
 #include <span>
 #include <string>
@@ -34,23 +32,6 @@ Bitmap decode_png(std::span<const std::uint8_t> bytes, const picture_header::Siz
 // Decodes the first image of the GIF file `bytes`, whose header passed the
 // check as `header`, through giflib; raises as decode_with_image_library does.
 Bitmap decode_gif(std::span<const std::uint8_t> bytes, const picture_header::Header& header, const std::string& name);
-
-// The giflib functions the GIF decoder calls, reached as SDL2_image's
-// loaders are: opened at run time on Linux, linked in on Windows.
-struct GifFunctions {
-    decltype(&DGifOpen) open = nullptr;
-    decltype(&DGifGetRecordType) record_type = nullptr;
-    decltype(&DGifGetImageDesc) image_desc = nullptr;
-    decltype(&DGifGetLine) line = nullptr;
-    decltype(&DGifGetExtension) extension = nullptr;
-    decltype(&DGifGetExtensionNext) extension_next = nullptr;
-    decltype(&DGifCloseFile) close = nullptr;
-    decltype(&GifErrorString) error_string = nullptr;
-};
-
-// giflib's functions; raises RuntimeError(InvalidPicture) naming `name`
-// when the library cannot be had.
-const GifFunctions& gif_functions(const std::string& name);
 
 // SDL2_image's loader of one kind, never its guess at the kind, so that the
 // decoder is the one whose header was checked.

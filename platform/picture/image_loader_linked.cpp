@@ -3,6 +3,7 @@
 
 #include <SDL_image.h>
 
+#include "platform/picture/gif_library.h"
 #include "platform/picture/image_library.h"
 
 namespace platform {
