@@ -33,6 +33,19 @@ void be32(Bytes& b, std::uint32_t v) {
 }
 void text(Bytes& b, const std::string& s) { b.insert(b.end(), s.begin(), s.end()); }
 
+// An IFF file's last chunk, its BODY (padded to an even length), and then
+// the FORM's length in its header.
+Bytes with_body(Bytes& b, const Bytes& body) {
+    text(b, "BODY");
+    be32(b, static_cast<std::uint32_t>(body.size()));
+    b.insert(b.end(), body.begin(), body.end());
+    if (body.size() % 2) b.push_back(0);
+    const auto form = static_cast<std::uint32_t>(b.size() - 8);
+    b[4] = static_cast<std::uint8_t>(form >> 24), b[5] = static_cast<std::uint8_t>(form >> 16);
+    b[6] = static_cast<std::uint8_t>(form >> 8), b[7] = static_cast<std::uint8_t>(form);
+    return b;
+}
+
 // The image's colours, alpha dropped, at most 256 of them, and each pixel's
 // index among them.
 struct Indexed {
@@ -287,13 +300,7 @@ Bytes ilbm_file(const RgbaImage& image) {
     Bytes b = lbm_file(image);
     std::memcpy(b.data() + 8, "ILBM", 4);
     b.resize(kBodyAt);
-    text(b, "BODY");
-    be32(b, static_cast<std::uint32_t>(body.size()));
-    b.insert(b.end(), body.begin(), body.end());
-    const auto form = static_cast<std::uint32_t>(b.size() - 8);
-    b[4] = static_cast<std::uint8_t>(form >> 24), b[5] = static_cast<std::uint8_t>(form >> 16);
-    b[6] = static_cast<std::uint8_t>(form >> 8), b[7] = static_cast<std::uint8_t>(form);
-    return b;
+    return with_body(b, body);
 }
 
 Bytes lbm_file(const RgbaImage& image) {
@@ -317,14 +324,7 @@ Bytes lbm_file(const RgbaImage& image) {
     text(b, "CMAP");
     be32(b, 768);
     for (const Rgba& c : colours.palette) b.insert(b.end(), {c.r, c.g, c.b});
-    text(b, "BODY");
-    be32(b, static_cast<std::uint32_t>(body.size()));
-    b.insert(b.end(), body.begin(), body.end());
-    if (body.size() % 2) b.push_back(0);
-    const auto form = static_cast<std::uint32_t>(b.size() - 8);
-    b[4] = static_cast<std::uint8_t>(form >> 24), b[5] = static_cast<std::uint8_t>(form >> 16);
-    b[6] = static_cast<std::uint8_t>(form >> 8), b[7] = static_cast<std::uint8_t>(form);
-    return b;
+    return with_body(b, body);
 }
 
 }  // namespace test_support

@@ -272,7 +272,7 @@ void PrintTo(const BrokenGif& b, std::ostream* out) { *out << b.name; }
 class BrokenGifs : public testing::TestWithParam<BrokenGif> {};
 
 // Files whose headers pass the check and whose image data cannot be
-// decoded, found by fuzzing: each is refused in its one line.
+// decoded, two of them found by fuzzing: each is refused in its one line.
 TEST_P(BrokenGifs, AreRefusedInOneLine) {
     const BrokenGif& gif = GetParam();
     try {
@@ -302,9 +302,10 @@ INSTANTIATE_TEST_SUITE_P(
                    0x00, 0xff, 0xff, 0xff, 0x2c, 0x00, 0x00, 0x00, 0x00, 0x02, 0x00, 0x01, 0x00, 0x00, 0x02,
                    0x02, 0xfc, 0x0b, 0x00, 0x3b},
                   "its GIF data is broken and could not be decoded (giflib: Image is defective, decoding aborted)"},
-        // An image of 1 x 44 pixels with no colour table, whose codes lead
-        // the decoder round a loop in its table: SDL2_image's decoder wrote
-        // past its stack and then freed memory it had never allocated.
+        // An image of 1 x 44 pixels with no colour table and a code size of
+        // 10 bits, whose codes led SDL2_image's decoder round a loop in its
+        // table: it wrote past its stack and then freed memory it had never
+        // allocated.
         BrokenGif{"loop.gif",
                   {0x47, 0x49, 0x46, 0x38, 0x37, 0x61, 0x01, 0x00, 0x00, 0x05, 0x2c, 0x2c, 0x24, 0x2c, 0x2c,
                    0x2c, 0x6c, 0x2c, 0x01, 0x00, 0x2c, 0x00, 0x0a, 0x2a, 0x00, 0x2c, 0x00, 0x00, 0x2c, 0x2c,
